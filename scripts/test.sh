@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the plain build,
+# the AddressSanitizer+UndefinedBehaviorSanitizer build (whole suite) and the
+# ThreadSanitizer build (worker, link and device tests, label "tsan").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
+jobs=$(nproc)
+
+echo "== plain build =="
+scripts/build.sh build
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== ASan + UBSan build =="
+scripts/build.sh build-asan address
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan
+
+echo "== TSan build =="
+scripts/build.sh build-tsan thread
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan

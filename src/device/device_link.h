@@ -1,0 +1,142 @@
+#pragma once
+// The link to the one attached converter: the link state (open flag, identity,
+// firmware version, command-area limit) and the exchange primitives.
+//
+// Thread safety: the state getters may be called from any thread. An exchange
+// (a send and its read attempts) is made while holding an Exchange object, which
+// locks the link's exchange mutex; the shared output and input reports belong to
+// the holder for that time.
+#include <QString>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "device/frame.h"
+#include "device/hid_transport.h"
+
+namespace dalvo {
+
+class Pacing;
+
+// Outcome of one request/response exchange: the first complete (65-byte) report
+// of up to N read attempts, or none.
+struct Reply {
+  int transferred = 0;      // bytes of the deciding attempt (65), or 0 when none came
+  bool checksumOk = false;  // the frame's checksum matches (length byte <= 60)
+  bool codeOk = false;      // frame byte 0 = command + 0x80
+  Report report{};          // the input report as received (byte 0 report id)
+
+  bool complete() const { return transferred == kReportSize; }
+  bool valid() const { return complete() && checksumOk && codeOk; }   // CheckResponse
+  const uint8_t* frame() const { return report.data() + 1; }
+  uint8_t length() const { return report[2]; }
+  uint8_t status() const { return report[3]; }                        // payload byte 0
+  const uint8_t* payload() const { return report.data() + 3; }
+  // Error number of the settings reads: 5 no answer, 4 checksum, 3 code, 0 valid.
+  int ReadError() const { return !complete() ? 5 : !checksumOk ? 4 : !codeOk ? 3 : 0; }
+};
+
+// What a search found (see FindDevice).
+struct FindResult {
+  bool candidate = false;        // an interface with an accepted vendor/product id
+  uint8_t modelIndex = 0;        // 1..10, 0 when the product string names no model
+  bool opened = false;           // the device is open
+  bool inaccessible = false;     // a device of the family is present but could not be opened
+  QString inaccessiblePath;
+};
+
+class DeviceLink {
+ public:
+  DeviceLink(std::unique_ptr<HidTransport> transport, Pacing& pacing);
+  ~DeviceLink();
+
+  // --- link state -----------------------------------------------------------
+  bool deviceOpen() const { return deviceOpen_.load(); }
+  uint8_t cmdAreaLimit() const { return cmdAreaLimit_.load(); }       // 32 or 52
+  uint8_t firmwareVersion() const { return firmwareVersion_.load(); } // major*10+minor mod 256
+  uint16_t firmwareVersionRaw() const { return firmwareVersionRaw_.load(); }
+  QString modelName() const;
+  QString serialNumber() const;
+  QString manufacturer() const;
+  QString versionText() const;   // " V1.5"
+  QString devicePath() const;
+  QString deviceInfo() const;    // "USB device Connected-OK！\r\nModel：..." text
+  QString vendorText() const;
+  void setVendorText(const QString& text);
+
+  // Searches the interfaces and opens the first candidate whose manufacturer
+  // equals the vendor text (ignoring case). onCandidate runs for the first
+  // candidate with its model index, before the manufacturer is compared.
+  FindResult FindDevice(const std::function<void(uint8_t modelIndex)>& onCandidate = {});
+  // The interface at path was removed. Returns true when it was the open device
+  // (which is then closed).
+  bool OnRemoved(const QString& path);
+  void Close();
+
+  HidTransport& transport() { return *transport_; }
+  Pacing& pacing() { return pacing_; }
+
+  // --- exchanges ------------------------------------------------------------
+  // Holds the exchange mutex; gives the primitives on the shared reports.
+  class Exchange {
+   public:
+    explicit Exchange(DeviceLink& link);
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    uint16_t BuildFrame(uint8_t command, uint8_t length, const uint8_t* payload);
+    bool SendFrame();                 // writes the output report, waits <= 200 ms
+    int ReadFrame();                  // one read attempt, <= 100 ms; bytes transferred
+    bool CheckResponse(uint8_t command) const;
+    void ClearInReport();
+    Report& outReport();
+    const Report& inReport() const;
+    int lastTransferred() const;
+
+   private:
+    DeviceLink& link_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  // Build, send, then up to `attempts` read attempts; the first complete report
+  // decides. keepGoing (if given) is asked after an attempt without a complete
+  // report; returning false ends the attempts early.
+  Reply Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
+                const std::function<bool()>& keepGoing = {});
+  // Build and send only (no answer read).
+  void Send(uint8_t command, std::span<const uint8_t> payload);
+  // Up to `attempts` further read attempts without sending (waits for a report
+  // the device sends on its own); the first complete report decides.
+  Reply Await(uint8_t expectedCommand, int attempts, const std::function<bool()>& keepGoing = {});
+
+ private:
+  friend class Exchange;
+  std::unique_ptr<HidTransport> transport_;
+  Pacing& pacing_;
+  std::mutex exchangeMutex_;
+  Report outReport_{};
+  Report inReport_{};
+  int lastTransferred_ = 0;
+
+  mutable std::mutex stateMutex_;
+  std::atomic<bool> deviceOpen_{false};
+  std::atomic<uint8_t> cmdAreaLimit_{32};
+  std::atomic<uint8_t> firmwareVersion_{0};
+  std::atomic<uint16_t> firmwareVersionRaw_{0};
+  QString modelName_, serialNumber_, manufacturer_, versionText_, devicePath_, deviceInfo_;
+  QString vendorText_;
+};
+
+// Model table: index 1..10 for the product string (ignoring case), 0 for none.
+uint8_t ModelIndexFromProduct(const QString& product);
+const char* ModelName(uint8_t index);   // "Lum-Ser" .. "LumKey-SerTon"; "" for 0
+
+// Vendor and product ids of the family.
+bool IsAcceptedIdentity(uint16_t vendorId, uint16_t productId);
+
+}  // namespace dalvo

@@ -1,0 +1,89 @@
+#pragma once
+// The device worker: one background thread that runs the long and repeating
+// device jobs. The window chooses the job by writing the run state; the worker
+// sleeps on a condition variable and is woken whenever the run state is written.
+//
+// Run states: 0 idle, 1 upgrade (hand-over, then the transfer), 2 burn the command
+// list, 3 read the command list back, 5 live DMX output, 6 set all DMX channels,
+// 7 DMX receive monitoring, 8 send the debug bytes, 10 send the queued frame.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace dalvo {
+
+class DeviceLink;
+class Pacing;
+
+enum RunState : uint8_t {
+  kRunIdle = 0,
+  kRunUpgrade = 1,
+  kRunBurnList = 2,
+  kRunReadList = 3,
+  kRunLiveOutput = 5,
+  kRunFillAll = 6,
+  kRunReceive = 7,
+  kRunDebugBytes = 8,
+  kRunQueuedFrame = 10,
+};
+
+constexpr uint8_t MCU_MODE_IAP = 0x0F;
+constexpr uint8_t MCU_MODE_APP = 0x10;
+
+class DeviceWorker {
+ public:
+  // A job runs on the worker thread. It returns the pause in ms the worker
+  // makes after it (-1: the run state's usual pause).
+  using Job = std::function<int()>;
+
+  DeviceWorker(DeviceLink& link, Pacing& pacing);
+  ~DeviceWorker();   // stops and joins
+
+  // Installs the job of a run state (before Start). Subsystems add their jobs.
+  void SetJob(uint8_t runState, Job job);
+
+  void Start();
+  // Sets the stop flag, wakes the worker and every pause, joins the thread.
+  void Stop();
+  bool stopRequested() const { return stop_.load(); }
+
+  uint8_t runState() const { return runState_.load(); }
+  // Writes the run state and wakes the worker.
+  void SetRunState(uint8_t state);
+  // Writes `next` only when the run state still holds `expected`; wakes the worker.
+  bool CompareAndSetRunState(uint8_t expected, uint8_t next);
+  // Wakes the worker without changing the run state (e.g. a DMX change is queued).
+  void Wake();
+
+  // True while a job of run state `state` should go on: no stop, device open,
+  // run state unchanged.
+  bool JobMayContinue(uint8_t state) const;
+
+  // Upgrade hand-over state.
+  std::atomic<uint8_t> mcuMode{MCU_MODE_APP};
+  std::atomic<uint8_t> upgradeStep{0};
+  // Bit 0 set: the test window watches received DMX (return state 7 after the
+  // one-off jobs), else live output (5).
+  std::atomic<uint8_t> dmxReceive{0};
+
+ private:
+  void Loop();
+  int RunPass(uint8_t state);   // returns the pause after the pass
+  int HandOver();
+
+  DeviceLink& link_;
+  Pacing& pacing_;
+  std::map<uint8_t, Job> jobs_;
+  std::atomic<uint8_t> runState_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> wakeCount_{0};
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::thread thread_;
+};
+
+}  // namespace dalvo

@@ -1,0 +1,44 @@
+#pragma once
+// The way to the device: enumerate HID interfaces, open one, exchange 65-byte
+// reports. Implementations: hidapi (USB), the virtual link (TCP), and in-process
+// ones for tests.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dalvo {
+
+struct HidInterfaceInfo {
+  QString path;           // device path; "tcp:HOST:PORT" for the virtual link
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  uint16_t version = 0;   // HID version word: high byte major, low byte minor
+  QString product;
+  QString serialNumber;
+  QString manufacturer;
+  bool accessible = true; // false when the interface is present but cannot be opened
+};
+
+class HidTransport {
+ public:
+  virtual ~HidTransport() = default;
+
+  // Interfaces present now, in a fixed order.
+  virtual std::vector<HidInterfaceInfo> Enumerate() = 0;
+  // Opens path for reading and writing. Closes a previous opening first.
+  virtual bool Open(const QString& path) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // Writes one 65-byte report (byte 0 = report id 0). Returns true when the
+  // write finished within timeoutMs.
+  virtual bool Write(const uint8_t* report, int timeoutMs) = 0;
+  // Waits at most timeoutMs for one report and copies it into report (room for
+  // 65 bytes). Returns the number of bytes transferred (65 for a whole report,
+  // fewer for a short one), 0 on time-out or when the channel is closed.
+  virtual int Read(uint8_t* report, int timeoutMs) = 0;
+  // Ends every Read/Write that is waiting now (used when the device goes away).
+  virtual void Wake() {}
+};
+
+}  // namespace dalvo

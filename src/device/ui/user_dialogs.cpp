@@ -1,0 +1,47 @@
+#include "device/ui/user_dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace dalvo {
+
+QString StandardCaption() { return QStringLiteral("USB Device DMX512+Uart+MIDI+SW Configure"); }
+
+QString ProgramTitle() {
+  const QString name = QCoreApplication::applicationName();
+  return name.isEmpty() ? QStringLiteral("dalvo-config") : name;
+}
+
+void QtUserDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& caption, Icon icon) {
+  QMessageBox::Icon i = QMessageBox::Warning;
+  switch (icon) {
+    case Icon::Information: i = QMessageBox::Information; break;
+    case Icon::Warning: i = QMessageBox::Warning; break;
+    case Icon::Error: i = QMessageBox::Critical; break;
+    case Icon::Question: i = QMessageBox::Question; break;
+  }
+  QMessageBox box(i, caption, text, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+bool QtUserDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+  return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString QtUserDialogs::GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
+                                       const QString& filter) {
+  return QFileDialog::getOpenFileName(owner, title, dir, filter, nullptr,
+                                      QFileDialog::DontUseNativeDialog);
+}
+
+QString QtUserDialogs::GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
+                                       const QString& filter) {
+  // Qt asks before replacing an existing file.
+  return QFileDialog::getSaveFileName(owner, title, dir, filter, nullptr,
+                                      QFileDialog::DontUseNativeDialog);
+}
+
+}  // namespace dalvo

@@ -1,0 +1,44 @@
+#pragma once
+// Message boxes and file dialogs go through this interface, so tests can answer
+// them and record what was shown.
+#include <QString>
+
+class QWidget;
+
+namespace dalvo {
+
+class UserDialogs {
+ public:
+  enum class Icon { Information, Warning, Error, Question };
+  virtual ~UserDialogs() = default;
+
+  // A modal message with an OK button.
+  virtual void ShowMessage(QWidget* owner, const QString& text, const QString& caption,
+                           Icon icon = Icon::Warning) = 0;
+  // A modal question with Yes and No buttons; true for Yes.
+  virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
+  // File dialogs; an empty result means cancelled. filter is in Qt form
+  // ("CmdList (*.ini)"). confirmOverwrite: ask before replacing a file.
+  virtual QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
+                                  const QString& filter) = 0;
+  virtual QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
+                                  const QString& filter) = 0;
+};
+
+// The real dialogs of Qt.
+class QtUserDialogs : public UserDialogs {
+ public:
+  void ShowMessage(QWidget* owner, const QString& text, const QString& caption, Icon icon) override;
+  bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+  QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
+                          const QString& filter) override;
+  QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
+                          const QString& filter) override;
+};
+
+// The standard caption of the tool's message boxes.
+QString StandardCaption();
+// The program's own title (its executable name), used by a few message boxes.
+QString ProgramTitle();
+
+}  // namespace dalvo

@@ -1,0 +1,40 @@
+#include "device/ui/window_context.h"
+
+#include <QPlainTextEdit>
+
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/ui/controls.h"
+#include "device/ui/user_dialogs.h"
+
+namespace dalvo {
+
+void WindowContext::SetStatus(const QString& text) const {
+  // The device texts end lines with "\r\n"; the field shows them as line breaks.
+  if (auto* e = Ctl<QPlainTextEdit>(window, 1000)) e->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void WindowContext::PostStatus(const QString& text) const {
+  if (postToWindow) {
+    const WindowContext* self = this;
+    postToWindow([self, text] { self->SetStatus(text); });
+  }
+}
+
+void WindowContext::Message(const QString& text) const {
+  dialogs->ShowMessage(window, text, StandardCaption(), UserDialogs::Icon::Warning);
+}
+
+bool WindowContext::BusyGuard() const {
+  if (!link->deviceOpen()) {
+    Message(QStringLiteral("USB device not found!"));
+    return false;
+  }
+  if (worker->runState() != 0) {
+    Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dalvo

@@ -1,0 +1,42 @@
+#pragma once
+// What the handlers of the main window's subsystems share: the window and its
+// controls, the device link and worker, the dialogs, the pacing of waits, the
+// shared program data, and the way back to the window thread.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace dalvo {
+
+class DeviceLink;
+class DeviceWorker;
+class Pacing;
+class UserDialogs;
+struct AppState;
+
+struct WindowContext {
+  QWidget* window = nullptr;      // the main window; controls are found in it by id
+  DeviceLink* link = nullptr;
+  DeviceWorker* worker = nullptr;
+  UserDialogs* dialogs = nullptr;
+  Pacing* pacing = nullptr;
+  AppState* state = nullptr;
+
+  // Runs fn on the window thread (queued; safe to call from the worker).
+  std::function<void(std::function<void()>)> postToWindow;
+
+  // Status field 1000 (window thread only).
+  void SetStatus(const QString& text) const;
+  // Posts a status text from any thread.
+  void PostStatus(const QString& text) const;
+  // A message box with the standard caption.
+  void Message(const QString& text) const;
+
+  // The busy guard: "USB device not found!" when no device is open, then
+  // "Running...!!! Operation not allowed!!!" when the run state is not 0.
+  // Returns true when the handler may go on.
+  bool BusyGuard() const;
+};
+
+}  // namespace dalvo

@@ -1,0 +1,57 @@
+#include "recording_dialogs.h"
+
+namespace dalvo::test {
+
+void RecordingDialogs::ShowMessage(QWidget*, const QString& text, const QString& caption, Icon) {
+  std::lock_guard lock(mu_);
+  messages_.push_back({text, caption});
+}
+
+bool RecordingDialogs::AskYesNo(QWidget*, const QString& text, const QString& caption) {
+  questions.push_back({text, caption});
+  if (yesNoAnswers.empty()) return false;
+  bool a = yesNoAnswers.front();
+  yesNoAnswers.pop_front();
+  return a;
+}
+
+QString RecordingDialogs::GetOpenFileName(QWidget*, const QString& title, const QString& dir,
+                                          const QString& filter) {
+  lastDialogTitle = title;
+  lastDialogDir = dir;
+  lastDialogFilter = filter;
+  if (fileAnswers.empty()) return {};
+  QString f = fileAnswers.front();
+  fileAnswers.pop_front();
+  return f;
+}
+
+QString RecordingDialogs::GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
+                                          const QString& filter) {
+  return GetOpenFileName(owner, title, dir, filter);
+}
+
+std::vector<ShownMessage> RecordingDialogs::messages() const {
+  std::lock_guard lock(mu_);
+  return messages_;
+}
+
+QStringList RecordingDialogs::texts() const {
+  std::lock_guard lock(mu_);
+  QStringList l;
+  for (const auto& m : messages_) l << m.text;
+  return l;
+}
+
+QString RecordingDialogs::lastText() const {
+  std::lock_guard lock(mu_);
+  return messages_.empty() ? QString() : messages_.back().text;
+}
+
+void RecordingDialogs::clear() {
+  std::lock_guard lock(mu_);
+  messages_.clear();
+  questions.clear();
+}
+
+}  // namespace dalvo::test
