@@ -4,6 +4,7 @@
 // ones for tests.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,13 @@ class HidTransport {
   virtual int Read(uint8_t* report, int timeoutMs) = 0;
   // Ends every Read/Write that is waiting now (used when the device goes away).
   virtual void Wake() {}
+
+  // Transports that know when their device comes and goes (the virtual link, the
+  // in-process device of the tests) report it through this callback, from any
+  // thread; the device monitor forwards it to the window thread. hidapi leaves
+  // this to the platform's hot-plug monitor.
+  using PresenceCallback = std::function<void(const QString& path, bool arrived)>;
+  virtual void SetPresenceCallback(PresenceCallback callback) { (void)callback; }
 };
 
 }  // namespace dalvo
