@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QIcon>
 
 namespace dalvo {
 
@@ -11,7 +12,6 @@ class CAboutDlg : public QDialog {
 };
 
 // The application icon, drawn in code (no image files needed at run time).
-class QIcon;
 QIcon AppIcon();
 
 }  // namespace dalvo
