@@ -1,6 +1,7 @@
 // Creates the UI controllers of the subsystems and hands the window's start-up
 // the steps they own.
 #include "app/dalvo_dlg.h"
+#include "cmdlist/ui/cmdlist_ui.h"
 
 #if __has_include("device/transports.h")
 #include "device/transports.h"
@@ -31,6 +32,9 @@ std::unique_ptr<HidTransport> MakeDefaultTransport() {
 }
 
 void CDalvoDlg::CreateSubsystems() {
+  auto cmdList = std::make_unique<CmdListUi>(ctx_, [this] { return m_baseDir; });
+  setUpCommandList_ = [p = cmdList.get()] { p->SetUp(); };
+  controllers_.push_back(std::move(cmdList));
 }
 
 }  // namespace dalvo
