@@ -135,3 +135,44 @@ TEST(FillListFromRecords, RowsFromRecordsAndOverruns) {
 
 }  // namespace
 }  // namespace dalvo
+
+#include "cmdlist/cmd_list_jobs.h"
+
+namespace dalvo {
+namespace {
+
+TEST(CmdListJobs, ListWritePayloadCutsTheAreaAtTheLimit) {
+  CmdLineRecord r;
+  r.cmdCount = 1;
+  r.enabled = 1;
+  r.intervalMs = 300;
+  const uint8_t cmd[] = {3, 0x55, 0xAA, 0x01};
+  std::copy(std::begin(cmd), std::end(cmd), r.cmdArea);
+  for (int i = 4; i < kCmdAreaSize; ++i) r.cmdArea[i] = static_cast<uint8_t>(0xA0 + i);
+
+  const auto p32 = CmdListJobs::ListWritePayload(0, r, 32);
+  ASSERT_EQ(p32.size(), 37u);
+  const std::vector<uint8_t> head{0x01, 0x01, 0x01, 0x2C, 0x01, 0x03, 0x55, 0xAA, 0x01};
+  EXPECT_EQ(std::vector<uint8_t>(p32.begin(), p32.begin() + 9), head);
+  EXPECT_EQ(p32.back(), 0xA0 + 31);   // bytes after the command go as they stand
+
+  const auto p52 = CmdListJobs::ListWritePayload(16, r, 52);
+  ASSERT_EQ(p52.size(), 57u);
+  EXPECT_EQ(p52[0], 17);
+  EXPECT_EQ(p52.back(), 0xA0 + 51);
+}
+
+TEST(CmdListJobs, ReadBackTakesWhatTheAnswerCarriesUpToTheLimit) {
+  struct Case {
+    uint8_t length;
+    int limit;
+    int bytes;
+  } cases[] = {
+      {38, 32, 36}, {58, 32, 36}, {38, 52, 36}, {58, 52, 56}, {60, 52, 56}, {45, 52, 43}, {2, 52, 36},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CmdListJobs::ReadBackRecordBytes(c.length, c.limit), c.bytes) << int(c.length) << "/" << c.limit;
+}
+
+}  // namespace
+}  // namespace dalvo
