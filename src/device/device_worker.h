@@ -37,8 +37,12 @@ constexpr uint8_t MCU_MODE_APP = 0x10;
 class DeviceWorker {
  public:
   // A job runs on the worker thread. It returns the pause in ms the worker
-  // makes after it (-1: the run state's usual pause).
+  // makes after it (kPauseDefault: the run state's usual pause;
+  // kPauseUntilWoken: sleep until the run state is written or Wake() is called,
+  // e.g. live output with nothing pending).
   using Job = std::function<int()>;
+  static constexpr int kPauseDefault = -1;
+  static constexpr int kPauseUntilWoken = -2;
 
   DeviceWorker(DeviceLink& link, Pacing& pacing);
   ~DeviceWorker();   // stops and joins
@@ -63,6 +67,13 @@ class DeviceWorker {
   // run state unchanged.
   bool JobMayContinue(uint8_t state) const;
 
+  // Pauses ms (scaled) on the worker; ends early (false) when the worker is
+  // stopped. Jobs use it for their pacing waits.
+  bool Pause(int ms);
+
+  // Passes the worker has made (for tests and benchmarks).
+  uint64_t passCount() const { return passCount_.load(); }
+
   // Upgrade hand-over state.
   std::atomic<uint8_t> mcuMode{MCU_MODE_APP};
   std::atomic<uint8_t> upgradeStep{0};
@@ -74,13 +85,19 @@ class DeviceWorker {
   void Loop();
   int RunPass(uint8_t state);   // returns the pause after the pass
   int HandOver();
+  // Sleeps until woken (generation changed) or stopped, or at most ms when ms >= 0.
+  void WaitForWake(uint64_t seenGeneration, int ms);
+  // After a one-off job: writes `next` only when the run state still holds `job`.
+  void Return(uint8_t job, uint8_t next) { CompareAndSetRunState(job, next); }
 
   DeviceLink& link_;
   Pacing& pacing_;
   std::map<uint8_t, Job> jobs_;
   std::atomic<uint8_t> runState_{0};
   std::atomic<bool> stop_{false};
-  std::atomic<uint64_t> wakeCount_{0};
+  std::atomic<uint64_t> wakeCount_{0};   // written under mu_, so no wake is lost
+  std::atomic<uint64_t> passCount_{0};
+  bool started_ = false;
   std::mutex mu_;
   std::condition_variable cv_;
   std::thread thread_;

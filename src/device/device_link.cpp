@@ -1,0 +1,262 @@
+#include "device/device_link.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/pacing.h"
+
+namespace dalvo {
+
+namespace {
+
+constexpr std::array<const char*, 10> kModelNames = {
+    "Lum-Ser",       "Key-Ser",          "Key-SerTon", "Lum-SerReg", "LumKey-SerReg",
+    "Lum-SerTonReg", "LumKey-SerTonReg", "LumKey-Ser", "Lum-SerTon", "LumKey-SerTon",
+};
+
+QString DefaultVendorText() { return QStringLiteral("Dalvo Lighting Co., Ltd"); }
+
+}  // namespace
+
+uint8_t ModelIndexFromProduct(const QString& product) {
+  for (std::size_t i = 0; i < kModelNames.size(); ++i) {
+    if (product.compare(QLatin1String(kModelNames[i]), Qt::CaseInsensitive) == 0) {
+      return static_cast<uint8_t>(i + 1);
+    }
+  }
+  return 0;
+}
+
+const char* ModelName(uint8_t index) {
+  if (index < 1 || index > kModelNames.size()) return "";
+  return kModelNames[index - 1];
+}
+
+std::vector<ModelGate> ModelFeatures(uint8_t modelIndex) {
+  if (modelIndex < 1 || modelIndex > kModelNames.size()) return {};
+  // What each model has, from its name: Lum DMX512 input, Key switch inputs,
+  // Ton MIDI, Reg Modbus RTU.
+  const QString name = QLatin1String(kModelNames[modelIndex - 1]);
+  const bool dmx = name.startsWith(QLatin1String("Lum"));
+  const bool keys = name.startsWith(QLatin1String("Key")) || name.startsWith(QLatin1String("LumKey"));
+  const bool midi = name.contains(QLatin1String("Ton"));
+  const bool modbus = name.endsWith(QLatin1String("Reg"));
+
+  const Gate dmxOnly = dmx ? Gate::Enabled : Gate::Disabled;
+  Gate switchInput = Gate::Checked;   // models without DMX input work from their switches
+  if (dmx) switchInput = keys ? Gate::Enabled : Gate::Unchecked;
+  return {
+      {1020, dmxOnly},
+      {1070, modbus ? Gate::Enabled : Gate::Unchecked},
+      {1045, modbus ? Gate::Enabled : Gate::Disabled},
+      {1071, midi ? Gate::Enabled : Gate::Unchecked},
+      {1072, switchInput},
+      {1073, dmx ? Gate::Enabled : Gate::Unchecked},
+      {1074, dmx ? Gate::Checked : Gate::Unchecked},
+      {1102, dmxOnly},
+      {1103, dmxOnly},
+  };
+}
+
+bool IsAcceptedIdentity(uint16_t vendorId, uint16_t productId) {
+  return (vendorId == 0x28E9 || vendorId == 0x15C0) && (productId == 0x1681 || productId == 0x27D9);
+}
+
+// ---------------------------------------------------------------------------
+
+DeviceLink::DeviceLink(std::unique_ptr<HidTransport> transport, Pacing& pacing)
+    : transport_(std::move(transport)), pacing_(pacing), vendorText_(DefaultVendorText()) {}
+
+DeviceLink::~DeviceLink() {
+  if (transport_) transport_->Close();
+}
+
+QString DeviceLink::modelName() const {
+  std::lock_guard lock(stateMutex_);
+  return modelName_;
+}
+QString DeviceLink::serialNumber() const {
+  std::lock_guard lock(stateMutex_);
+  return serialNumber_;
+}
+QString DeviceLink::manufacturer() const {
+  std::lock_guard lock(stateMutex_);
+  return manufacturer_;
+}
+QString DeviceLink::versionText() const {
+  std::lock_guard lock(stateMutex_);
+  return versionText_;
+}
+QString DeviceLink::devicePath() const {
+  std::lock_guard lock(stateMutex_);
+  return devicePath_;
+}
+QString DeviceLink::deviceInfo() const {
+  std::lock_guard lock(stateMutex_);
+  return deviceInfo_;
+}
+QString DeviceLink::vendorText() const {
+  std::lock_guard lock(stateMutex_);
+  return vendorText_;
+}
+void DeviceLink::setVendorText(const QString& text) {
+  std::lock_guard lock(stateMutex_);
+  vendorText_ = text;
+}
+
+FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>& onCandidate) {
+  FindResult result;
+  deviceOpen_.store(false);
+
+  const std::vector<HidInterfaceInfo> interfaces = transport_->Enumerate();
+  const HidInterfaceInfo* candidate = nullptr;
+  for (const HidInterfaceInfo& info : interfaces) {
+    {
+      std::lock_guard lock(stateMutex_);
+      devicePath_ = info.path;   // the interface last looked at
+    }
+    if (IsAcceptedIdentity(info.vendorId, info.productId)) {
+      candidate = &info;
+      break;   // the first candidate decides
+    }
+  }
+  if (candidate == nullptr) {
+    transport_->Close();
+    return result;
+  }
+  result.candidate = true;
+
+  // Identity from the version word: high byte major, low byte minor, both
+  // printed as unsigned decimal numbers.
+  const unsigned major = candidate->version >> 8;
+  const unsigned minor = candidate->version & 0xFFu;
+  const auto versionNumber = static_cast<uint8_t>((major * 10u + minor) & 0xFFu);
+  firmwareVersion_.store(versionNumber);
+  cmdAreaLimit_.store(versionNumber < 15 ? 32 : 52);
+  firmwareVersionRaw_.store(candidate->version);
+
+  const uint8_t modelIndex = ModelIndexFromProduct(candidate->product);
+  result.modelIndex = modelIndex;
+  QString vendor;
+  {
+    std::lock_guard lock(stateMutex_);
+    versionText_ = QStringLiteral(" V%1.%2").arg(major).arg(minor);
+    modelName_ = candidate->product;
+    serialNumber_ = candidate->serialNumber;
+    manufacturer_ = candidate->manufacturer;
+    deviceInfo_ = QStringLiteral("USB device Connected-OK！\r\nModel：") + modelName_ + versionText_ +
+                  QStringLiteral("\r\nSN: ") + serialNumber_;
+    vendor = vendorText_;
+  }
+  // The model gates the window's controls before the manufacturer is compared.
+  if (onCandidate) onCandidate(modelIndex);
+
+  if (candidate->manufacturer.compare(vendor, Qt::CaseInsensitive) == 0) {
+    // Open closes an earlier opening first. A failed open counts as not found.
+    if (transport_->Open(candidate->path)) {
+      deviceOpen_.store(true);
+      result.opened = true;
+    } else {
+      transport_->Close();
+      result.inaccessible = true;
+      result.inaccessiblePath = candidate->path;
+    }
+  } else {
+    transport_->Close();
+    if (!candidate->accessible) {
+      // Without access the strings may not be readable; tell the user anyway.
+      result.inaccessible = true;
+      result.inaccessiblePath = candidate->path;
+    }
+  }
+  return result;
+}
+
+bool DeviceLink::OnRemoved(const QString& path) {
+  if (!deviceOpen_.load()) return false;
+  if (path.compare(devicePath(), Qt::CaseInsensitive) != 0) return false;
+  deviceOpen_.store(false);
+  transport_->Close();
+  return true;
+}
+
+void DeviceLink::Close() {
+  deviceOpen_.store(false);
+  transport_->Close();
+}
+
+// --- exchanges --------------------------------------------------------------
+
+DeviceLink::Exchange::Exchange(DeviceLink& link) : link_(link), lock_(link.exchangeMutex_) {}
+DeviceLink::Exchange::~Exchange() = default;
+
+uint16_t DeviceLink::Exchange::BuildFrame(uint8_t command, uint8_t length, const uint8_t* payload) {
+  return BuildFrameInto(link_.outReport_, command, length, payload);
+}
+
+bool DeviceLink::Exchange::SendFrame() {
+  link_.outReport_[0] = 0;
+  return link_.transport_->Write(link_.outReport_.data(), link_.pacing_.Scaled(kWriteTimeoutMs));
+}
+
+int DeviceLink::Exchange::ReadFrame() {
+  link_.lastTransferred_ = 0;
+  const int n = link_.transport_->Read(link_.inReport_.data(), link_.pacing_.Scaled(kReadTimeoutMs));
+  link_.lastTransferred_ = std::clamp(n, 0, kReportSize);
+  return link_.lastTransferred_;
+}
+
+bool DeviceLink::Exchange::CheckResponse(uint8_t command) const {
+  return link_.lastTransferred_ == kReportSize && FrameChecksumOk(link_.inReport_) &&
+         link_.inReport_[1] == ResponseCode(command);
+}
+
+void DeviceLink::Exchange::ClearInReport() { link_.inReport_.fill(0); }
+Report& DeviceLink::Exchange::outReport() { return link_.outReport_; }
+const Report& DeviceLink::Exchange::inReport() const { return link_.inReport_; }
+int DeviceLink::Exchange::lastTransferred() const { return link_.lastTransferred_; }
+
+namespace {
+
+// Read attempts until the first complete report; fills reply from it.
+Reply ReadAttempts(DeviceLink::Exchange& ex, uint8_t command, int attempts,
+                   const std::function<bool()>& keepGoing) {
+  Reply reply;
+  for (int i = 0; i < attempts; ++i) {
+    ex.ClearInReport();
+    if (ex.ReadFrame() == kReportSize) {
+      reply.transferred = kReportSize;
+      reply.report = ex.inReport();
+      reply.checksumOk = FrameChecksumOk(reply.report);
+      reply.codeOk = reply.report[1] == ResponseCode(command);
+      return reply;
+    }
+    if (keepGoing && !keepGoing()) break;
+  }
+  return reply;
+}
+
+}  // namespace
+
+Reply DeviceLink::Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
+                          const std::function<bool()>& keepGoing) {
+  Exchange ex(*this);
+  const auto length = static_cast<uint8_t>(std::min<std::size_t>(payload.size(), kMaxPayload));
+  ex.BuildFrame(command, length, payload.data());
+  ex.SendFrame();   // a missing answer shows a failed write
+  return ReadAttempts(ex, command, attempts, keepGoing);
+}
+
+void DeviceLink::Send(uint8_t command, std::span<const uint8_t> payload) {
+  Exchange ex(*this);
+  const auto length = static_cast<uint8_t>(std::min<std::size_t>(payload.size(), kMaxPayload));
+  ex.BuildFrame(command, length, payload.data());
+  ex.SendFrame();
+}
+
+Reply DeviceLink::Await(uint8_t expectedCommand, int attempts, const std::function<bool()>& keepGoing) {
+  Exchange ex(*this);
+  return ReadAttempts(ex, expectedCommand, attempts, keepGoing);
+}
+
+}  // namespace dalvo
