@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
+#include <QProcess>
 
 #include "app/dalvo_dlg.h"
 #include "device/device_link.h"
@@ -218,30 +218,28 @@ class DeviceWindowTest : public QObject {
   }
 
   void unplugAndReplugOverTheVirtualLink() {
-    vdev::Timing timing;
-    timing.offBusMs = 0;
-    auto device = std::make_shared<vdev::VirtualDevice>(vdev::Identity{}, timing);
-    // The device serves the link from its own thread, as the device program does
-    // from its own process: the window thread blocks in its exchanges.
-    QThread serverThread;
-    serverThread.start();
-    QObject anchor;
-    anchor.moveToThread(&serverThread);
-    vdev::TcpServer* server = nullptr;
-    QString error;
-    bool listening = false;
-    QMetaObject::invokeMethod(&anchor, [&] {
-      server = new vdev::TcpServer(device);
-      listening = server->Listen(QHostAddress::LocalHost, 0, &error);
-    }, Qt::BlockingQueuedConnection);
+    // The device program serves the link from its own process.
+    QProcess device;
+    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
+    device.setArguments({"--listen", "127.0.0.1:0"});
+    device.setProcessChannelMode(QProcess::SeparateChannels);
+    device.start();
     auto cleanup = qScopeGuard([&] {
-      QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
-      anchor.moveToThread(QThread::currentThread());
-      serverThread.quit();
-      serverThread.wait();
+      device.closeWriteChannel();
+      device.kill();
+      device.waitForFinished(10000);
     });
-    QVERIFY2(listening, qPrintable(error));
-    const quint16 port = server->port();
+    QVERIFY(device.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
+    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
+    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
+    auto console = [&](const char* line) {
+      device.write(line);
+      device.write("\n");
+      QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+      QCOMPARE(device.readLine().trimmed(), QByteArray("ok"));
+    };
 
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;
@@ -254,16 +252,21 @@ class DeviceWindowTest : public QObject {
     auto info = [&] { return Ctl<QPlainTextEdit>(&dlg, 1007)->toPlainText(); };
     auto status = [&] { return Ctl<QPlainTextEdit>(&dlg, 1000)->toPlainText(); };
     dlg.Startup();
-    // The link connects before the first search: the device is there at once.
+    // The link connects before the first search: the device is there at once,
+    // and its notifications need nothing of the platform.
     QCOMPARE(info(), kInfo);
+    QVERIFY(dialogs.texts().isEmpty() || !dialogs.texts().contains("RegisterDevice Err!"));
     QCOMPARE(dlg.link().devicePath(), TcpDevicePath(QStringLiteral("127.0.0.1"), port));
+    dialogs.clear();
     Ctl<QPushButton>(&dlg, 1018)->click();
     QCOMPARE(status(), QStringLiteral("Normal APP operation mode!"));
 
-    device->Unplug();
-    QTRY_COMPARE(info(), QStringLiteral("USB device disconnected!"));
-    device->Replug();
-    QTRY_COMPARE(info(), kInfo);
+    console("unplug");
+    QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("USB device disconnected!"), 10000);
+    Ctl<QPushButton>(&dlg, 1017)->click();
+    QCOMPARE(dialogs.lastText(), QStringLiteral("USB device not found!"));
+    console("replug");
+    QTRY_COMPARE_WITH_TIMEOUT(info(), kInfo, 10000);
     Ctl<QPushButton>(&dlg, 1017)->click();
     QCOMPARE(status(), QStringLiteral("ID Info=0x0672FF48; 0x3039; 0x4857; 0x1234\n"));
   }
