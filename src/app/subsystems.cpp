@@ -2,6 +2,9 @@
 // the steps they own.
 #include "app/dalvo_dlg.h"
 
+#include "device/ui/device_ui.h"
+#include "firmware/ui/maintenance_ui.h"
+
 #if __has_include("device/transports.h")
 #include "device/transports.h"
 #define DALVO_HAVE_TRANSPORTS 1
@@ -31,6 +34,15 @@ std::unique_ptr<HidTransport> MakeDefaultTransport() {
 }
 
 void CDalvoDlg::CreateSubsystems() {
+  // Device: notifications (step 26), search (step 27), hot-plug.
+  auto device = std::make_unique<DeviceUi>(ctx_);
+  registerNotifications_ = [this, p = device.get()] {
+    p->LoadVendorText(m_baseDir);
+    return p->RegisterNotifications();
+  };
+  findDevice_ = [p = device.get()] { p->FindDevice(); };
+  controllers_.push_back(std::move(device));
+  controllers_.push_back(std::make_unique<MaintenanceUi>(ctx_));
 }
 
 }  // namespace dalvo
