@@ -32,6 +32,32 @@ const char* ModelName(uint8_t index) {
   return kModelNames[index - 1];
 }
 
+std::vector<ModelGate> ModelFeatures(uint8_t modelIndex) {
+  if (modelIndex < 1 || modelIndex > kModelNames.size()) return {};
+  // What each model has, from its name: Lum DMX512 input, Key switch inputs,
+  // Ton MIDI, Reg Modbus RTU.
+  const QString name = QLatin1String(kModelNames[modelIndex - 1]);
+  const bool dmx = name.startsWith(QLatin1String("Lum"));
+  const bool keys = name.startsWith(QLatin1String("Key")) || name.startsWith(QLatin1String("LumKey"));
+  const bool midi = name.contains(QLatin1String("Ton"));
+  const bool modbus = name.endsWith(QLatin1String("Reg"));
+
+  const Gate dmxOnly = dmx ? Gate::Enabled : Gate::Disabled;
+  Gate switchInput = Gate::Checked;   // models without DMX input work from their switches
+  if (dmx) switchInput = keys ? Gate::Enabled : Gate::Unchecked;
+  return {
+      {1020, dmxOnly},
+      {1070, modbus ? Gate::Enabled : Gate::Unchecked},
+      {1045, modbus ? Gate::Enabled : Gate::Disabled},
+      {1071, midi ? Gate::Enabled : Gate::Unchecked},
+      {1072, switchInput},
+      {1073, dmx ? Gate::Enabled : Gate::Unchecked},
+      {1074, dmx ? Gate::Checked : Gate::Unchecked},
+      {1102, dmxOnly},
+      {1103, dmxOnly},
+  };
+}
+
 bool IsAcceptedIdentity(uint16_t vendorId, uint16_t productId) {
   return (vendorId == 0x28E9 || vendorId == 0x15C0) && (productId == 0x1681 || productId == 0x27D9);
 }

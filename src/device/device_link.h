@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "device/frame.h"
 #include "device/hid_transport.h"
@@ -135,6 +136,17 @@ class DeviceLink {
 // Model table: index 1..10 for the product string (ignoring case), 0 for none.
 uint8_t ModelIndexFromProduct(const QString& product);
 const char* ModelName(uint8_t index);   // "Lum-Ser" .. "LumKey-SerTon"; "" for 0
+
+// How a model sets one of the nine gated controls of the main window:
+// Enabled (check state kept), Disabled, Unchecked (and disabled), Checked (and disabled).
+enum class Gate : uint8_t { Enabled, Disabled, Unchecked, Checked };
+struct ModelGate {
+  int controlId;
+  Gate gate;
+};
+// The gates of model 1..10 for the controls 1020 1070 1045 1071 1072 1073 1074
+// 1102 1103, in this order; empty for index 0 or above 10 (nothing changes).
+std::vector<ModelGate> ModelFeatures(uint8_t modelIndex);
 
 // Vendor and product ids of the family.
 bool IsAcceptedIdentity(uint16_t vendorId, uint16_t productId);

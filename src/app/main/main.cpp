@@ -1,6 +1,6 @@
-#include <QApplication>
+#include "app/dalvo_app.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+  dalvo::CDalvoApp app;
+  return app.Run(argc, argv);
 }

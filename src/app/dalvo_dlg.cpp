@@ -1,0 +1,286 @@
+#include "app/dalvo_dlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "app/about_dlg.h"
+#include "app/converters.h"
+#include "app/skins.h"
+#include "device/ui/controls.h"
+#include "device/ui/user_dialogs.h"
+
+namespace dalvo {
+
+QString MainWindowTitle() {
+  return QStringLiteral("DMX512+UART+MIDI Command Configuration Tool V1.7") + QStringLiteral("   ") +
+         QStringLiteral("https://dalvo-config.github.io");
+}
+
+namespace {
+std::unique_ptr<HidTransport> TransportOrUsb(std::unique_ptr<HidTransport> t) {
+  return t ? std::move(t) : MakeDefaultTransport();
+}
+}  // namespace
+
+CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      pacing_(options.pacingScale),
+      ownDialogs_(options.dialogs ? nullptr : std::make_unique<QtUserDialogs>()),
+      link_(TransportOrUsb(std::move(options.transport)), pacing_),
+      worker_(link_, pacing_) {
+  m_baseDir = options.baseDir;
+  setWindowTitle(MainWindowTitle());
+  setWindowIcon(AppIcon());
+
+  BuildControls();
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("scrollArea"));
+  scroll_->setWidget(content_);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  for (QScrollBar* bar : {scroll_->verticalScrollBar(), scroll_->horizontalScrollBar()}) {
+    bar->setSingleStep(10);  // one line is 10 pixels of content
+    bar->setPageStep(50);
+  }
+  setCentralWidget(scroll_);
+
+  // The About item: Qt gives a program no access to its window's system menu,
+  // so the item sits in the Help menu of the menu bar.
+  auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QAction* about = help->addAction(QStringLiteral("关于 Dalvo(&A)..."));
+  about->setObjectName(QStringLiteral("aboutAction"));
+  connect(about, &QAction::triggered, this, &CDalvoDlg::ShowAboutBox);
+
+  // The platform's quit shortcut closes the window. Enter and Escape do not:
+  // closing would lose an unsaved command list.
+  auto* quit = new QAction(this);
+  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcutContext(Qt::WindowShortcut);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+  addAction(quit);
+
+  ctx_.window = this;
+  ctx_.link = &link_;
+  ctx_.worker = &worker_;
+  ctx_.dialogs = options.dialogs ? options.dialogs : ownDialogs_.get();
+  ctx_.pacing = &pacing_;
+  ctx_.state = &state_;
+  ctx_.postToWindow = [this](std::function<void()> fn) {
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  };
+
+  connect(Ctl<QComboBox>(this, 1035), &QComboBox::activated, this, &CDalvoDlg::OnCbnSelchangeSkin);
+  connect(Ctl<QPushButton>(this, 1127), &QPushButton::clicked, this, &CDalvoDlg::OnBnClickedMoveWindow);
+  connect(Ctl<QLineEdit>(this, 1063), &QLineEdit::textChanged, this, &CDalvoDlg::OnEnChangeDecValue);
+  connect(Ctl<QLineEdit>(this, 1065), &QLineEdit::textChanged, this, &CDalvoDlg::OnEnChangeCharString);
+
+  // Red text in the status and device information fields, on every skin.
+  for (int id : {1000, 1007}) {
+    auto* e = Ctl<QPlainTextEdit>(this, id);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, QColor(255, 0, 0));
+    e->setPalette(p);
+  }
+
+  CreateSubsystems();
+}
+
+CDalvoDlg::~CDalvoDlg() {
+  worker_.Stop();
+}
+
+void CDalvoDlg::closeEvent(QCloseEvent* event) {
+  // End the worker (a job in flight stops at its next check) so the program
+  // ends at once, also in the middle of a job.
+  worker_.Stop();
+  event->accept();
+}
+
+void CDalvoDlg::Startup() {
+  if (started_) return;
+  started_ = true;
+  auto setText = [this](int id, const QString& t) { Ctl<QLineEdit>(this, id)->setText(t); };
+  auto fill = [this](int id, const QStringList& items, int selected) {
+    auto* c = Ctl<QComboBox>(this, id);
+    c->clear();
+    c->addItems(items);
+    c->setCurrentIndex(selected);
+  };
+
+  // Steps 1-3: base initialisation, About item and icon are made in the constructor.
+  // 4. The start folder.
+  if (m_baseDir.isEmpty()) m_baseDir = QDir::currentPath();
+  // 5. The skin word.
+  const QString skinText = ReadSkinText(m_baseDir);
+  // 6. The scene folder (a failure is ignored).
+  QDir(m_baseDir).mkdir(QStringLiteral("Scene"));
+  // 7. Skin index.
+  m_skin = SkinFromText(skinText);
+  // 8. Window placement.
+  PlaceWindow();
+  // 9. The progress bar.
+  m_progress = Ctl<QProgressBar>(this, 1005);
+  // 10. Skin combo box.
+  fill(1035, {SkinEntry(0), SkinEntry(1), SkinEntry(2), SkinEntry(3)}, m_skin);
+  ApplySkin();
+  // 11. The firmware image buffer.
+  firmwareImage.assign(1048576, 0);
+  // 12. The command list.
+  if (setUpCommandList_) setUpCommandList_();
+  // 13. Baud rates.
+  fill(1022, {"2400", "4800", "9600", "19200", "38400", "56000", "57600", "115200", "128000", "230400",
+              "250000", "256000", "460800", "500000", "512000", "800000", "1000000"}, 7);
+  // 14. Stop bits, parity.
+  fill(1043, {"1", "1.5", "2"}, 0);
+  fill(1044, {"None", "Even", "Odd"}, 0);
+  // 15. Modbus register base address.
+  setText(1045, QStringLiteral("1001"));
+  // 16. DMX direction; the record's flags start at 0x3E.
+  fill(1020, {"RS485/232--To->DMX512", "DMX512--To->RS485/232"}, 0);
+  uint8_t flags = 0;
+  {
+    std::lock_guard lock(state_.serialMutex);
+    state_.serialSetting.flags = 0x3E;
+    flags = state_.serialSetting.flags;
+    state_.serialFlags = flags;
+  }
+  // 17. The five function check boxes from the flags.
+  const std::pair<int, uint8_t> bits[] = {{1074, 0x02}, {1070, 0x04}, {1072, 0x08}, {1071, 0x10}, {1073, 0x20}};
+  for (auto [id, bit] : bits) Ctl<QAbstractButton>(this, id)->setChecked((flags & bit) != 0);
+  // 18. Addresses (their change rules store rs485Address 1 and dmxAddress 0).
+  setText(1021, QStringLiteral("1"));
+  setText(1102, QStringLiteral("1"));
+  {
+    std::lock_guard lock(state_.serialMutex);
+    state_.serialSetting.rs485Address = 1;
+    state_.serialSetting.dmxAddress = 0;
+  }
+  // 19. Switch command boxes.
+  QStringList lines{QStringLiteral("NO Cmd")};
+  for (int n = 1; n <= 32; ++n) lines << QStringLiteral("Cmd Line %1").arg(n);
+  const std::pair<int, int> cmdSel[] = {{1030, 1}, {1031, 0}, {1036, 2}, {1037, 0}, {1038, 3}, {1039, 0}};
+  for (auto [id, sel] : cmdSel) fill(id, lines, sel);
+  // 20. Start states.
+  for (int id : {1046, 1047, 1048}) fill(id, {"Off", "On"}, 0);
+  // 21. Scenes.
+  QStringList scenes{QStringLiteral("Null")};
+  for (int n = 1; n <= 6; ++n) scenes << QStringLiteral("Scene%1").arg(n);
+  for (int id = 1109; id <= 1114; ++id) fill(id, scenes, 0);
+  // 22. Byte stream.
+  QStringList channels;
+  for (int n = 1; n <= 512; ++n) channels << QString::number(n);
+  fill(1034, channels, 0);
+  setText(1016, QStringLiteral("16"));
+  fill(1049, {"1", "2", "3", "4", "5", "6", "7", "8"}, 0);
+  setText(1014, QStringLiteral("30"));
+  fill(1040, {"No Check", "0-1ByteCheckSum", "1ByteCheckSum", "16Bits-CheckSum", "Modbus-CRC16"}, 1);
+  fill(1041, {"Auto Send", "Timer Send", "DMX-Change Send"}, 0);
+  // 23. Converters.
+  setText(1065, QStringLiteral("禾岚512"));
+  setText(1063, QStringLiteral("255"));
+  // 24. DMX channel mode (filled with the command list when it set itself up).
+  auto* mode = Ctl<QComboBox>(this, 1103);
+  if (mode->count() == 0) fill(1103, {"1CH Mode", "2CH Mode", "4CH Mode", "8CH Mode", "16CH Mode"}, 0);
+  else mode->setCurrentIndex(0);
+  // 25. Modbus master.
+  setText(1121, QStringLiteral("1"));
+  setText(1122, QStringLiteral("1001"));
+  setText(1123, QStringLiteral("0"));
+  fill(1124, {"Auto Send", "Timer Send", "DMX-Change Send"}, 0);
+  setText(1125, QStringLiteral("50"));
+  // 26. Device notifications.
+  if (registerNotifications_ && !registerNotifications_())
+    ctx_.dialogs->ShowMessage(this, QStringLiteral("RegisterDevice Err!"), QStringLiteral("DMX512+UART+MIDI Config"),
+                              UserDialogs::Icon::Error);
+  // 27. Search and open the device.
+  if (findDevice_) findDevice_();
+  // 28. The read and write events are the transport's own waits.
+  // 29. The worker.
+  worker_.Start();
+  // 30. DMX state of the test window.
+  state_.ClearDmxState();
+  // 31. Read the device's serial and general settings.
+  if (readSettings_) readSettings_();
+}
+
+void CDalvoDlg::PlaceWindow() {
+  adjustSize();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect avail = screen->availableGeometry();
+  // Not larger than the screen: the content scrolls instead.
+  resize(std::min(width(), avail.width()), std::min(height(), avail.height()));
+  const int x = (screen->geometry().width() - width()) / 2;
+  move(x, 0);
+}
+
+void CDalvoDlg::ApplySkin() {
+  const QColor bg = SkinBackground(m_skin);
+  QPalette p = QGuiApplication::palette();
+  if (bg.isValid()) {
+    p.setColor(QPalette::Window, bg);
+    // Keep the labels readable on the dark skin.
+    if (m_skin == 1) {
+      p.setColor(QPalette::WindowText, Qt::white);
+      p.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
+    }
+  }
+  content_->setPalette(p);
+  content_->setAutoFillBackground(true);
+  // The two information fields keep their red text.
+  for (int id : {1000, 1007}) {
+    auto* e = Ctl<QPlainTextEdit>(this, id);
+    QPalette ep = e->palette();
+    ep.setColor(QPalette::Text, QColor(255, 0, 0));
+    e->setPalette(ep);
+  }
+  content_->update();
+}
+
+void CDalvoDlg::OnCbnSelchangeSkin(int index) {
+  if (index >= 0 && index <= 3) {
+    WriteSkin(m_baseDir, static_cast<uint8_t>(index));  // a failed write keeps the choice for this run
+    m_skin = static_cast<uint8_t>(index);
+  }
+  ApplySkin();
+}
+
+void CDalvoDlg::OnBnClickedMoveWindow() {
+  // Show both scroll bars and start them again at the top left.
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (QScrollBar* bar : {scroll_->verticalScrollBar(), scroll_->horizontalScrollBar()}) {
+    bar->setSingleStep(10);
+    bar->setPageStep(50);
+    bar->setValue(0);
+  }
+  update();
+}
+
+void CDalvoDlg::OnEnChangeDecValue() {
+  Ctl<QLineEdit>(this, 1064)->setText(DecimalTextToHex(Ctl<QLineEdit>(this, 1063)->text()));
+}
+
+void CDalvoDlg::OnEnChangeCharString() {
+  Ctl<QLineEdit>(this, 1066)->setText(TextToCodeHex(Ctl<QLineEdit>(this, 1065)->text()));
+}
+
+void CDalvoDlg::ShowAboutBox() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
+}  // namespace dalvo

@@ -1,0 +1,101 @@
+#pragma once
+// The main window of the tool: every numbered control in its group, the
+// start-up sequence, the skins and chrome, and the converters. The handlers of
+// the settings groups, the command list and the device commands live in the
+// subsystems' UI controllers, which the window creates and wires to its controls.
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/pacing.h"
+#include "device/app_state.h"
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/ui/window_context.h"
+
+class QProgressBar;
+class QScrollArea;
+
+namespace dalvo {
+
+class UserDialogs;
+class QtUserDialogs;
+
+struct DlgOptions {
+  std::unique_ptr<HidTransport> transport;  // null: USB through hidapi
+  UserDialogs* dialogs = nullptr;           // null: the real Qt dialogs
+  double pacingScale = 1.0;                 // tests shorten the waits
+  QString baseDir;                          // empty: the current folder at start
+};
+
+class CDalvoDlg : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CDalvoDlg(DlgOptions options, QWidget* parent = nullptr);
+  ~CDalvoDlg() override;
+
+  // The start-up sequence (the dialog's initialisation); call once before show().
+  void Startup();
+
+  WindowContext& context() { return ctx_; }
+  DeviceLink& link() { return link_; }
+  DeviceWorker& worker() { return worker_; }
+  AppState& state() { return state_; }
+  Pacing& pacing() { return pacing_; }
+
+  // Members other parts of the program read.
+  QString m_baseDir;
+  QString m_firmwarePath;
+  QString m_firmwareName;
+  uint8_t m_skin = 3;
+  QProgressBar* m_progress = nullptr;
+  std::vector<uint8_t> firmwareImage;   // the 1 MiB image buffer
+
+  QScrollArea* scrollArea() const { return scroll_; }
+
+ public slots:
+  void OnCbnSelchangeSkin(int index);
+  void OnBnClickedMoveWindow();
+  void OnEnChangeDecValue();
+  void OnEnChangeCharString();
+  void ShowAboutBox();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void CreateSubsystems();
+  void ApplySkin();
+  void PlaceWindow();
+
+  Pacing pacing_;
+  std::unique_ptr<QtUserDialogs> ownDialogs_;
+  DeviceLink link_;
+  DeviceWorker worker_;
+  AppState state_;
+  WindowContext ctx_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* content_ = nullptr;
+  bool started_ = false;
+
+  // The subsystems' UI controllers (created by CreateSubsystems) and the
+  // start-up steps they carry out.
+  std::vector<std::unique_ptr<QObject>> controllers_;
+  std::function<void()> setUpCommandList_;   // step 12
+  std::function<bool()> registerNotifications_;  // step 26
+  std::function<void()> findDevice_;         // step 27
+  std::function<void()> readSettings_;       // step 31
+};
+
+// The transport of the program when none is given: USB through hidapi.
+std::unique_ptr<HidTransport> MakeDefaultTransport();
+
+// The window's caption.
+QString MainWindowTitle();
+
+}  // namespace dalvo

@@ -1,0 +1,121 @@
+#include "cmdlist/cmd_list.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace dalvo {
+
+std::array<uint8_t, kCmdLineRecordSize> RecordBytes(const CmdLineRecord& record) {
+  std::array<uint8_t, kCmdLineRecordSize> b{};
+  b[0] = record.cmdCount;
+  b[1] = record.enabled;
+  b[2] = static_cast<uint8_t>(record.intervalMs & 0xFF);
+  b[3] = static_cast<uint8_t>(record.intervalMs >> 8);
+  std::memcpy(b.data() + 4, record.cmdArea, kCmdAreaSize);
+  return b;
+}
+
+void SetRecordBytes(CmdLineRecord& record, const uint8_t* bytes, int count) {
+  auto b = RecordBytes(record);
+  std::copy_n(bytes, std::clamp(count, 0, kCmdLineRecordSize), b.begin());
+  record.cmdCount = b[0];
+  record.enabled = b[1];
+  record.intervalMs = static_cast<uint16_t>(b[2] | (b[3] << 8));
+  std::memcpy(record.cmdArea, b.data() + 4, kCmdAreaSize);
+}
+
+CmdLineRecord CmdLineTable::Get(int index) const {
+  std::lock_guard lock(mu_);
+  return records_[static_cast<size_t>(index)];
+}
+
+void CmdLineTable::Set(int index, const CmdLineRecord& record) {
+  std::lock_guard lock(mu_);
+  records_[static_cast<size_t>(index)] = record;
+}
+
+CmdLineRecords CmdLineTable::Snapshot() const {
+  std::lock_guard lock(mu_);
+  return records_;
+}
+
+void CmdLineTable::Assign(const CmdLineRecords& records) {
+  std::lock_guard lock(mu_);
+  records_ = records;
+}
+
+QStringList DmxChannelModeNames() {
+  return {QStringLiteral("1CH Mode"), QStringLiteral("2CH Mode"), QStringLiteral("4CH Mode"),
+          QStringLiteral("8CH Mode"), QStringLiteral("16CH Mode")};
+}
+
+QString DmxRangeLabel(int mode, int row) {
+  if (mode < 0 || mode >= kDmxChannelModeCount || row < 0 || row >= kCmdLineCount) return {};
+  const int channels = 1 << mode;
+  const int rowsPerChannel = kCmdLineCount / channels;
+  const int width = 8 * channels;
+  const int channel = row / rowsPerChannel + 1;
+  const int j = row % rowsPerChannel;
+  return QStringLiteral("CH%1= %2-%3").arg(channel).arg(j * width).arg(j * width + width - 1);
+}
+
+int ReadDecimal(const QString& text) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  // White space as isspace() knows it.
+  while (i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i].unicode() - u'0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+uint16_t ReadInterval(const QString& text) {
+  return static_cast<uint16_t>(static_cast<unsigned>(ReadDecimal(text)) & 0xFFFFu);
+}
+
+void SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
+                       int cmdAreaLimit, int firmwareVersion, QStringList* messages) {
+  for (int i = 0; i < kCmdLineCount; ++i) {
+    CmdListRow& row = rows[static_cast<size_t>(i)];
+    table.Update(i, [&](CmdLineRecord& record) {
+      const HexOutcome r =
+          PackCommandText(row.command, record.cmdCount, record.area(), cmdAreaLimit, firmwareVersion);
+      if (!r.message.isEmpty() && messages) messages->append(r.message);
+      if (updateBytes) row.bytes = r.total >= 1 ? QString::number(r.total) : QString();
+      record.enabled = row.checked ? 1 : 0;
+      record.intervalMs = ReadInterval(row.time);
+    });
+  }
+}
+
+QString CommandOverrunText() { return QStringLiteral("The command is too long!! error"); }
+
+void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int cmdAreaLimit,
+                         QStringList* messages) {
+  for (int i = 0; i < kCmdLineCount; ++i) {
+    const CmdLineRecord& record = records[static_cast<size_t>(i)];
+    CmdListRow& row = rows[static_cast<size_t>(i)];
+    if (record.cmdCount == 0 || record.cmdCount >= 16) {
+      row = CmdListRow{};
+      continue;
+    }
+    int total = 0;
+    if (!CommandAreaFits(record.cmdCount, record.area(), cmdAreaLimit, &total)) {
+      if (messages) messages->append(CommandOverrunText());
+      continue;
+    }
+    row.command = FormatCommandArea(record.cmdCount, record.area());
+    row.bytes = QString::number(total);
+    row.time = QString::number(record.intervalMs);
+    row.checked = record.enabled != 0;
+  }
+}
+
+}  // namespace dalvo

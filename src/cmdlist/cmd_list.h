@@ -1,0 +1,104 @@
+#pragma once
+// The trigger command table: 32 line records as the device keeps them, the
+// rows of the command list as the user sees them, and the steps that bring the
+// two into line. The list rows are the master copy; the records are rebuilt from
+// them before a burn and after an import.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+#include "cmdlist/hex_text.h"
+
+namespace dalvo {
+
+constexpr int kCmdLineCount = 32;
+
+// One line as the device keeps it; the same bytes travel in the list frames.
+#pragma pack(push, 1)
+struct CmdLineRecord {
+  uint8_t cmdCount = 0;       // commands in cmdArea; 0 = the line holds none
+  uint8_t enabled = 0;        // 1 = the line's row is checked
+  uint16_t intervalMs = 0;    // pause between the commands (little-endian on the wire)
+  uint8_t cmdArea[kCmdAreaSize] = {};
+
+  std::span<uint8_t, kCmdAreaSize> area() { return std::span<uint8_t, kCmdAreaSize>(cmdArea); }
+  std::span<const uint8_t, kCmdAreaSize> area() const {
+    return std::span<const uint8_t, kCmdAreaSize>(cmdArea);
+  }
+};
+#pragma pack(pop)
+static_assert(sizeof(CmdLineRecord) == 56);
+
+constexpr int kCmdLineRecordSize = static_cast<int>(sizeof(CmdLineRecord));
+
+// The record's bytes in device order (interval low byte first).
+std::array<uint8_t, kCmdLineRecordSize> RecordBytes(const CmdLineRecord& record);
+// Overwrites the first `count` record bytes (device order) with bytes.
+void SetRecordBytes(CmdLineRecord& record, const uint8_t* bytes, int count);
+
+using CmdLineRecords = std::array<CmdLineRecord, kCmdLineCount>;
+
+// The 32 records, shared by the window and the worker; every access holds the
+// table's mutex, and whole copies are handed across.
+class CmdLineTable {
+ public:
+  CmdLineRecord Get(int index) const;
+  void Set(int index, const CmdLineRecord& record);
+  CmdLineRecords Snapshot() const;
+  void Assign(const CmdLineRecords& records);
+  // Runs fn(record) on record index under the lock.
+  template <class Fn>
+  void Update(int index, Fn&& fn) {
+    std::lock_guard lock(mu_);
+    fn(records_[static_cast<size_t>(index)]);
+  }
+
+ private:
+  mutable std::mutex mu_;
+  CmdLineRecords records_{};
+};
+
+// What a list row holds (the "DMX Value Range" and "Line" columns are derived).
+struct CmdListRow {
+  QString command;   // column 2
+  QString time;      // column 3
+  QString bytes;     // column 4
+  QString remark;    // column 5
+  bool checked = false;
+
+  bool operator==(const CmdListRow&) const = default;
+};
+using CmdListRows = std::array<CmdListRow, kCmdLineCount>;
+
+// Number of DMX channel modes of combo 1103 ("1CH Mode" .. "16CH Mode").
+constexpr int kDmxChannelModeCount = 5;
+QStringList DmxChannelModeNames();
+// "CH%d= %d-%d" for row 0..31 under mode 0..4 (empty for another mode).
+QString DmxRangeLabel(int mode, int row);
+
+// A decimal number as the C library's atoi reads it: leading white space and a
+// sign, digits up to the first other character, 0 without digits; values past
+// the int range are held at its ends.
+int ReadDecimal(const QString& text);
+// The same, kept in 16 bits (modulo 65536), as an interval is stored.
+uint16_t ReadInterval(const QString& text);
+
+// Rebuilds the records from the rows: commands packed under the limit (a line
+// whose text fails keeps its previous commands, and its message is added to
+// *messages in line order), enabled from the check box, interval from the time
+// cell. With updateBytes the rows' byte counts are written ("%d", or empty
+// when the line has no bytes).
+void SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
+                       int cmdAreaLimit, int firmwareVersion, QStringList* messages);
+
+// Rewrites the rows from the records. A record with no command, or with 16 or
+// more, empties its row; one whose commands overrun the limit leaves its row as
+// it was and adds "The command is too long!! error" to *messages.
+void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int cmdAreaLimit,
+                         QStringList* messages);
+
+QString CommandOverrunText();   // "The command is too long!! error"
+
+}  // namespace dalvo

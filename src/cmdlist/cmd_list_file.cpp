@@ -1,0 +1,57 @@
+#include "cmdlist/cmd_list_file.h"
+
+#include <QFileInfo>
+
+#include "common/ini_file.h"
+
+namespace dalvo {
+namespace {
+
+const QString kSection = QStringLiteral("CMD_LIST");
+
+QString Key(const char* name, int line) { return QString::fromLatin1(name) + QString::number(line); }
+
+}  // namespace
+
+QString CmdListSavePath(const QString& chosenPath) {
+  const QString name = QFileInfo(chosenPath).fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+  if (extension == QStringLiteral("ini")) return chosenPath;
+  return chosenPath + QStringLiteral(".ini");
+}
+
+bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error) {
+  IniFile ini;
+  if (QFileInfo::exists(path)) {
+    bool ok = false;
+    ini = IniFile::Load(path, &ok);
+    if (!ok) {
+      if (error) *error = QStringLiteral("the existing file cannot be read");
+      return false;
+    }
+  }
+  for (int n = 1; n <= kCmdLineCount; ++n) {
+    const CmdListRow& row = rows[static_cast<size_t>(n - 1)];
+    ini.Set(kSection, Key("CmdLine", n), row.command);
+    ini.Set(kSection, Key("Check", n), row.checked ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.Set(kSection, Key("CmdTime", n), row.time);
+    ini.Set(kSection, Key("Note", n), row.remark);
+  }
+  return ini.Save(path, error);
+}
+
+CmdListRows LoadCmdListFile(const QString& path) {
+  const IniFile ini = IniFile::Load(path);
+  CmdListRows rows;
+  for (int n = 1; n <= kCmdLineCount; ++n) {
+    CmdListRow& row = rows[static_cast<size_t>(n - 1)];
+    row.command = ini.Get(kSection, Key("CmdLine", n), QString(), 255);
+    row.checked = ReadDecimal(ini.Get(kSection, Key("Check", n), QString(), 127)) != 0;
+    row.time = ini.Get(kSection, Key("CmdTime", n), QString(), 127);
+    row.remark = ini.Get(kSection, Key("Note", n), QString(), 127);
+  }
+  return rows;
+}
+
+}  // namespace dalvo

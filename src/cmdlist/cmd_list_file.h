@@ -1,0 +1,26 @@
+#pragma once
+// Command list files: INI text with one section "CMD_LIST" and four keys per
+// line (CmdLine%d, Check%d, CmdTime%d, Note%d), read and written with the
+// private-profile rules of common/ini_file.h. A save keeps every other section
+// and key of an existing file and replaces the file atomically.
+#include <QString>
+
+#include "cmdlist/cmd_list.h"
+
+namespace dalvo {
+
+// The path a save writes to: ".ini" is appended unless the file name's
+// extension is exactly "ini" (list -> list.ini, list.INI -> list.INI.ini).
+QString CmdListSavePath(const QString& chosenPath);
+
+// Writes the 128 keys of the rows into the file at path. Returns false, with a
+// reason in *error, when the file could not be written (or an existing file could
+// not be read, so its other contents would be lost); the file is then unchanged.
+bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error = nullptr);
+
+// Reads the rows from the file at path. Missing keys, and a missing or
+// unreadable file, read as empty values. Values are cut to the room the list
+// gives them: 255 characters for a command, 127 for the others.
+CmdListRows LoadCmdListFile(const QString& path);
+
+}  // namespace dalvo

@@ -1,0 +1,19 @@
+#pragma once
+// A HidTransport that reaches a VirtualDevice in the same process, with the
+// behaviour of a real HID channel: the device is listed only while it is on the
+// bus, a handle opened before an unplug stays dead, reads wait for the next
+// answer up to their timeout (an answer that comes late reaches a later read),
+// and unplug and replug are reported through the presence callback.
+#include <memory>
+
+#include "device/hid_transport.h"
+#include "virtualdevice/virtual_device.h"
+
+namespace dalvo::vdev {
+
+// Path of the in-process device in Enumerate and Open.
+inline constexpr const char* kInProcessPath = "inproc:0";
+
+std::unique_ptr<HidTransport> MakeInProcessTransport(std::shared_ptr<VirtualDevice> device);
+
+}  // namespace dalvo::vdev

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/ansi_codec.h"
+#include "common/ini_file.h"
+
+namespace dalvo {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+TEST(IniFile, PrivateProfileReadingRules) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.ini");
+  WriteAll(path, "; comment\r\n[Other]\r\nx=1\r\n[ setup ]\r\n  SKIN =  \"GREEN\"  \r\nQuoted=' a b '\r\nOdd=\"x\r\n");
+  bool ok = false;
+  IniFile ini = IniFile::Load(path, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ini.Get("SETUP", "Skin"), "GREEN");   // names ignore case, value trimmed and unquoted
+  EXPECT_EQ(ini.Get("setup", "quoted"), " a b ");
+  EXPECT_EQ(ini.Get("setup", "odd"), "\"x");      // unbalanced quote stays
+  EXPECT_EQ(ini.Get("SETUP", "missing", "def"), "def");
+  EXPECT_EQ(ini.Get("NOPE", "x"), "");
+  EXPECT_EQ(ini.Get("SETUP", "Skin", {}, 3), "GRE");
+}
+
+TEST(IniFile, SaveKeepsOtherSectionsAndKeys) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Setting.ini");
+  WriteAll(path, "[Window]\r\nx=10\r\n\r\n[SETUP]\r\nLanguage=en\r\nskin=GRAY\r\n[Last]\r\ny=2\r\n");
+  IniFile ini = IniFile::Load(path);
+  ini.Set("SETUP", "Skin", "BLUE");       // existing key keeps its place and spelling
+  ini.Set("SETUP", "New", "1");           // new key at the end of its section
+  ini.Set("Extra", "k", "v");             // new section at the end
+  ASSERT_TRUE(ini.Save(path));
+  EXPECT_EQ(ReadAll(path),
+            QByteArray("[Window]\r\nx=10\r\n\r\n[SETUP]\r\nLanguage=en\r\nskin=BLUE\r\nNew=1\r\n[Last]\r\ny=2\r\n"
+                       "[Extra]\r\nk=v\r\n"));
+}
+
+TEST(IniFile, NewFileIsWrittenInTheAnsiCodePage) {
+  SetAnsiCodePageName("GBK");
+  QTemporaryDir dir;
+  const QString path = dir.filePath("n.ini");
+  IniFile ini;
+  ini.Set("CMD_LIST", "Note1", QStringLiteral("禾"));
+  ASSERT_TRUE(ini.Save(path));
+  EXPECT_EQ(ReadAll(path), QByteArray("[CMD_LIST]\r\nNote1=\xBA\xCC\r\n"));
+  EXPECT_EQ(IniFile::Load(path).Get("cmd_list", "NOTE1"), QStringLiteral("禾"));
+}
+
+TEST(IniFile, FailedSaveLeavesTheOldFile) {
+  QTemporaryDir dir;
+  const QString sub = dir.filePath("ro");
+  ASSERT_TRUE(QDir().mkdir(sub));
+  const QString path = sub + "/keep.ini";
+  WriteAll(path, "[A]\r\nk=old\r\n");
+  // A folder the save cannot write its temporary file into.
+  QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
+  IniFile ini = IniFile::Load(path);
+  ini.Set("A", "k", "new");
+  QString error;
+  const bool saved = ini.Save(path, &error);
+  QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (saved) GTEST_SKIP() << "running with rights that ignore folder permissions";
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(ReadAll(path), QByteArray("[A]\r\nk=old\r\n"));
+}
+
+TEST(IniFile, MissingFileReadsEmpty) {
+  bool ok = true;
+  IniFile ini = IniFile::Load("/nonexistent/x.ini", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ini.Get("CMD_LIST", "CmdLine1"), "");
+}
+
+}  // namespace
+}  // namespace dalvo
