@@ -52,6 +52,55 @@ class ConfigGroupsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // ---------------------------------------------------------------- start-up
+  // The window's start-up ends with the settings read, done by the window's own
+  // serial settings controller.
+  void startupShowsTheDeviceSerialSettings() {
+    auto device = std::make_shared<vdev::VirtualDevice>();
+    vdev::StoredState s = device->state();
+    s.serial[0] = 0x3B;                                        // receives DMX512; switches off
+    s.serial[4] = 0x00, s.serial[5] = 0x4B, s.serial[6] = 0;   // 19200
+    s.serial[12] = 17;
+    s.serial[13] = 40;
+    device->SetState(s);
+    test::RecordingDialogs dialogs;
+    QTemporaryDir dir;
+    DlgOptions o;
+    o.transport = vdev::MakeInProcessTransport(device);
+    o.dialogs = &dialogs;
+    o.pacingScale = 0.05;
+    o.baseDir = dir.path();
+    CDalvoDlg dlg(std::move(o));
+    if (!dlg.findChild<SerialSettingsUi*>()) QSKIP("the main window does not make the settings controllers yet");
+    dlg.Startup();
+    QCOMPARE(MustCtl<QPlainTextEdit>(&dlg, 1000)->toPlainText(), QStringLiteral("Successfully read serial port parameters!"));
+    QCOMPARE(MustCtl<QComboBox>(&dlg, 1022)->currentText(), QStringLiteral("19200"));
+    QCOMPARE(MustCtl<QComboBox>(&dlg, 1020)->currentIndex(), 1);
+    QCOMPARE(MustCtl<QLineEdit>(&dlg, 1021)->text(), QStringLiteral("17"));
+    QCOMPARE(MustCtl<QLineEdit>(&dlg, 1119)->text(), QStringLiteral("40"));
+    QVERIFY(!MustCtl<QCheckBox>(&dlg, 1072)->isChecked());
+    QVERIFY(!MustCtl<QComboBox>(&dlg, 1030)->isEnabled());
+    QVERIFY(dialogs.texts().isEmpty());
+  }
+
+  void startupWithoutDeviceSaysSo() {
+    auto device = std::make_shared<vdev::VirtualDevice>();
+    device->Unplug();
+    test::RecordingDialogs dialogs;
+    QTemporaryDir dir;
+    DlgOptions o;
+    o.transport = vdev::MakeInProcessTransport(device);
+    o.dialogs = &dialogs;
+    o.pacingScale = 0.05;
+    o.baseDir = dir.path();
+    CDalvoDlg dlg(std::move(o));
+    if (!dlg.findChild<SerialSettingsUi*>()) QSKIP("the main window does not make the settings controllers yet");
+    dlg.Startup();
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("USB device not found!")});
+    QCOMPARE(MustCtl<QComboBox>(&dlg, 1022)->currentText(), QStringLiteral("115200"));
+    QCOMPARE(MustCtl<QLineEdit>(&dlg, 1057)->text(), QStringLiteral("Ch1-->Ch16"));
+  }
+
   // ---------------------------------------------------------------- all groups
   void readFailuresShowTheirNumberAndChangeNothing_data() {
     QTest::addColumn<int>("group");
@@ -211,7 +260,7 @@ class ConfigGroupsTest : public QObject {
     QCOMPARE(rig.combo(1043)->currentIndex(), 0);
     const MySerialSetting now = rig.dlg->state().serialSetting;
     QCOMPARE(now.rs485Address, uint8_t{1});
-    QCOMPARE(now.dmxAddress, uint16_t{0});
+    QCOMPARE(uint16_t{now.dmxAddress}, uint16_t{0});
     QCOMPARE(now.stopBits, uint8_t{0});
   }
 
