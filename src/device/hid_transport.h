@@ -45,8 +45,13 @@ class HidTransport {
   // in-process device of the tests) report it through this callback, from any
   // thread; the device monitor forwards it to the window thread. hidapi leaves
   // this to the platform's hot-plug monitor.
+  // After SetPresenceCallback({}) returns, the old callback is not running and
+  // is not called again.
   using PresenceCallback = std::function<void(const QString& path, bool arrived)>;
   virtual void SetPresenceCallback(PresenceCallback callback) { (void)callback; }
+  // True for transports that report presence themselves; the platform's
+  // hot-plug notifications are then not needed.
+  virtual bool reportsPresence() const { return false; }
 };
 
 }  // namespace dalvo

@@ -1,0 +1,158 @@
+#include "device/device_monitor.h"
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <set>
+
+#if defined(Q_OS_LINUX)
+#include <libudev.h>
+#elif defined(Q_OS_WIN)
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <windows.h>
+#include <dbt.h>
+#include <initguid.h>
+#include <hidclass.h>
+#endif
+
+namespace dalvo {
+
+#if defined(Q_OS_LINUX)
+
+// udev monitor for hidraw nodes; its fd is watched by a QSocketNotifier on the
+// window thread. The device path is the node ("/dev/hidraw3"), as hidapi names it.
+struct DeviceMonitor::Platform {
+  udev* u = nullptr;
+  udev_monitor* monitor = nullptr;
+  std::unique_ptr<QSocketNotifier> notifier;
+
+  ~Platform() {
+    notifier.reset();
+    if (monitor) udev_monitor_unref(monitor);
+    if (u) udev_unref(u);
+  }
+
+  bool Start(DeviceMonitor* owner) {
+    u = udev_new();
+    if (!u) return false;
+    monitor = udev_monitor_new_from_netlink(u, "udev");
+    if (!monitor) return false;
+    if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0) return false;
+    if (udev_monitor_enable_receiving(monitor) < 0) return false;
+    const int fd = udev_monitor_get_fd(monitor);
+    if (fd < 0) return false;
+    notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, owner, [this, owner] {
+      udev_device* dev = udev_monitor_receive_device(monitor);
+      if (!dev) return;
+      const QString action = QString::fromLatin1(udev_device_get_action(dev));
+      const char* node = udev_device_get_devnode(dev);
+      const QString path = node ? QString::fromLocal8Bit(node) : QString();
+      udev_device_unref(dev);
+      if (path.isEmpty()) return;
+      if (action == QLatin1String("add")) emit owner->deviceArrived(path);
+      if (action == QLatin1String("remove")) emit owner->deviceRemoved(path);
+    });
+    return true;
+  }
+};
+
+#elif defined(Q_OS_WIN)
+
+// WM_DEVICECHANGE for the HID interface class, read from the window's messages.
+struct DeviceMonitor::Platform : QAbstractNativeEventFilter {
+  DeviceMonitor* owner = nullptr;
+  HDEVNOTIFY handle = nullptr;
+
+  ~Platform() override {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (handle) UnregisterDeviceNotification(handle);
+  }
+
+  bool Start(DeviceMonitor* o) {
+    owner = o;
+    if (owner->nativeWindow_ == 0) return false;
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = GUID_DEVINTERFACE_HID;
+    handle = RegisterDeviceNotificationW(reinterpret_cast<HWND>(owner->nativeWindow_), &filter,
+                                         DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (!handle) return false;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    return true;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
+    if (type != "windows_generic_MSG") return false;
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message != WM_DEVICECHANGE) return false;
+    if (msg->wParam != DBT_DEVICEARRIVAL && msg->wParam != DBT_DEVICEREMOVECOMPLETE) return false;
+    const auto* hdr = reinterpret_cast<const DEV_BROADCAST_HDR*>(msg->lParam);
+    if (!hdr || hdr->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return false;
+    const auto* di = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(hdr);
+    const QString path = QString::fromWCharArray(di->dbcc_name);
+    if (msg->wParam == DBT_DEVICEARRIVAL) emit owner->deviceArrived(path);
+    else emit owner->deviceRemoved(path);
+    if (result) *result = TRUE;
+    return true;
+  }
+};
+
+#else
+
+// Elsewhere: compare the enumerated paths once a second.
+struct DeviceMonitor::Platform {
+  QTimer timer;
+  std::set<QString> known;
+
+  bool Start(DeviceMonitor* owner) {
+    for (const auto& i : owner->transport_.Enumerate()) known.insert(i.path);
+    QObject::connect(&timer, &QTimer::timeout, owner, [this, owner] {
+      std::set<QString> now;
+      for (const auto& i : owner->transport_.Enumerate()) now.insert(i.path);
+      for (const auto& p : known)
+        if (!now.count(p)) emit owner->deviceRemoved(p);
+      for (const auto& p : now)
+        if (!known.count(p)) emit owner->deviceArrived(p);
+      known = std::move(now);
+    });
+    timer.start(1000);
+    return true;
+  }
+};
+
+#endif
+
+DeviceMonitor::DeviceMonitor(HidTransport& transport, QObject* parent, quintptr nativeWindow)
+    : QObject(parent), transport_(transport), nativeWindow_(nativeWindow) {}
+
+DeviceMonitor::~DeviceMonitor() {
+  // After this returns the transport no longer calls us.
+  transport_.SetPresenceCallback({});
+}
+
+bool DeviceMonitor::Start() {
+  // The transport's own presence reports come from its thread: hand them to
+  // the window thread.
+  transport_.SetPresenceCallback([this](const QString& path, bool arrived) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, arrived] {
+          if (arrived) emit deviceArrived(path);
+          else emit deviceRemoved(path);
+        },
+        Qt::QueuedConnection);
+  });
+  if (transport_.reportsPresence()) return true;
+  platform_ = std::make_unique<Platform>();
+  if (!platform_->Start(this)) {
+    platform_.reset();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dalvo

@@ -1,0 +1,409 @@
+// The virtual link: an emulated device reached over TCP.
+//
+// On connecting, the device sends one UTF-8 JSON line with its identity
+// (vendorId, productId, version, product, serial, manufacturer). Then both sides
+// send reports as messages: one byte n (0..65), then n bytes. The connection
+// standing is the device's presence.
+//
+// A reader thread owns the connection: it connects (again every 250 ms while the
+// device is away), reads the identity and queues the reports that arrive. Write
+// sends from the caller's thread under a lock; Read takes the next queued report.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtGlobal>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "device/frame.h"
+#include "device/transports.h"
+
+#if defined(Q_OS_UNIX)
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#define DALVO_HAVE_TCP_LINK 1
+#endif
+
+namespace dalvo {
+
+QString TcpDevicePath(const QString& host, quint16 port) {
+  return QStringLiteral("tcp:%1:%2").arg(host).arg(port);
+}
+
+#if defined(DALVO_HAVE_TCP_LINK)
+namespace {
+
+constexpr int kReconnectMs = 250;
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kIdentityTimeoutMs = 2000;
+constexpr std::size_t kMaxQueuedReports = 4096;   // a device that floods us loses the oldest
+
+using Clock = std::chrono::steady_clock;
+
+class TcpTransport : public HidTransport {
+ public:
+  TcpTransport(QString host, quint16 port) : host_(std::move(host)), port_(port), path_(TcpDevicePath(host_, port_)) {
+    if (::pipe(wakePipe_) == 0) {
+      ::fcntl(wakePipe_[0], F_SETFL, O_NONBLOCK);
+      ::fcntl(wakePipe_[1], F_SETFL, O_NONBLOCK);
+    }
+    // The first attempt is made here, so that a device that is listening is
+    // present for the first search.
+    TryConnect();
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  ~TcpTransport() override {
+    stop_.store(true);
+    Poke();
+    if (thread_.joinable()) thread_.join();
+    Disconnect(false);
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+  }
+
+  std::vector<HidInterfaceInfo> Enumerate() override {
+    std::lock_guard lock(mu_);
+    if (!connected_) return {};
+    return {info_};
+  }
+
+  bool Open(const QString& path) override {
+    std::lock_guard lock(mu_);
+    open_ = connected_ && path.compare(path_, Qt::CaseInsensitive) == 0;
+    queue_.clear();   // a new opening sees only reports that arrive from now on
+    cv_.notify_all();
+    return open_;
+  }
+
+  void Close() override {
+    std::lock_guard lock(mu_);
+    open_ = false;
+    queue_.clear();
+    cv_.notify_all();
+  }
+
+  bool IsOpen() const override {
+    std::lock_guard lock(mu_);
+    return open_;
+  }
+
+  bool Write(const uint8_t* report, int timeoutMs) override {
+    std::lock_guard writeLock(writeMu_);
+    int fd = -1;
+    {
+      std::lock_guard lock(mu_);
+      if (!open_ || !connected_) return false;
+      fd = fd_;
+    }
+    uint8_t message[1 + kReportSize];
+    message[0] = kReportSize;
+    std::memcpy(message + 1, report, kReportSize);
+    // The reader thread closes the socket only under writeMu_, so fd stays ours.
+    return SendAll(fd, message, sizeof message, timeoutMs);
+  }
+
+  int Read(uint8_t* report, int timeoutMs) override {
+    std::unique_lock lock(mu_);
+    const uint64_t wake = wakeGeneration_;
+    cv_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                 [&] { return !open_ || !queue_.empty() || wakeGeneration_ != wake; });
+    if (!open_ || queue_.empty()) return 0;
+    std::vector<uint8_t> m = std::move(queue_.front());
+    queue_.pop_front();
+    std::memcpy(report, m.data(), m.size());
+    return static_cast<int>(m.size());
+  }
+
+  void Wake() override {
+    std::lock_guard lock(mu_);
+    ++wakeGeneration_;
+    cv_.notify_all();
+  }
+
+  void SetPresenceCallback(PresenceCallback callback) override {
+    std::lock_guard lock(callbackMu_);
+    presence_ = std::move(callback);
+  }
+  bool reportsPresence() const override { return true; }
+
+ private:
+  void Poke() {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(wakePipe_[1], &c, 1);
+  }
+  void DrainPipe() {
+    char buf[64];
+    while (::read(wakePipe_[0], buf, sizeof buf) > 0) {
+    }
+  }
+
+  // Waits for fd (events) or the wake pipe; returns the fd's revents, 0 on
+  // time-out or wake.
+  int WaitFd(int fd, short events, int timeoutMs) {
+    pollfd fds[2] = {{fd, events, 0}, {wakePipe_[0], POLLIN, 0}};
+    const int n = ::poll(fds, fd >= 0 ? 2 : 1, timeoutMs);
+    if (fd < 0) {
+      // Only the pipe was polled (fds[0] is the socket slot).
+      return 0;
+    }
+    if (n <= 0) return 0;
+    if (fds[1].revents & POLLIN) DrainPipe();
+    return fds[0].revents;
+  }
+
+  void SleepInterruptible(int ms) {
+    pollfd p{wakePipe_[0], POLLIN, 0};
+    if (::poll(&p, 1, ms) > 0) DrainPipe();
+  }
+
+  static bool SendAll(int fd, const uint8_t* data, std::size_t size, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, static_cast<int>(left));
+    }
+    return true;
+  }
+
+  // One connection attempt: connect, then read the identity line.
+  bool TryConnect() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const QByteArray host = host_.toUtf8();
+    const QByteArray port = QByteArray::number(port_);
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &res) != 0 || res == nullptr) return false;
+    int fd = -1;
+    for (addrinfo* a = res; a != nullptr && fd < 0; a = a->ai_next) {
+      fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) continue;
+      ::fcntl(fd, F_SETFL, O_NONBLOCK);
+      int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+      if (rc != 0 && errno == EINPROGRESS) {
+        if (WaitFd(fd, POLLOUT, kConnectTimeoutMs) & POLLOUT) {
+          int err = 0;
+          socklen_t len = sizeof err;
+          ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+          rc = err == 0 ? 0 : -1;
+        }
+      }
+      if (rc != 0) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    ::freeaddrinfo(res);
+    if (fd < 0) return false;
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+
+    // Identity line.
+    std::vector<uint8_t> buffer;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kIdentityTimeoutMs);
+    std::size_t newline = std::string::npos;
+    while (newline == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || stop_.load() || !(WaitFd(fd, POLLIN, static_cast<int>(left)) & (POLLIN | POLLHUP | POLLERR))) {
+        ::close(fd);
+        return false;
+      }
+      uint8_t chunk[512];
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        ::close(fd);
+        return false;
+      }
+      buffer.insert(buffer.end(), chunk, chunk + n);
+      for (std::size_t i = 0; i < buffer.size(); ++i) {
+        if (buffer[i] == '\n') {
+          newline = i;
+          break;
+        }
+      }
+      if (buffer.size() > 64 * 1024) {
+        ::close(fd);
+        return false;
+      }
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(newline)));
+    if (!doc.isObject()) {
+      ::close(fd);
+      return false;
+    }
+    const QJsonObject o = doc.object();
+    HidInterfaceInfo info;
+    info.path = path_;
+    info.vendorId = static_cast<uint16_t>(o.value(QLatin1String("vendorId")).toInt());
+    info.productId = static_cast<uint16_t>(o.value(QLatin1String("productId")).toInt());
+    info.version = static_cast<uint16_t>(o.value(QLatin1String("version")).toInt());
+    info.product = o.value(QLatin1String("product")).toString();
+    info.serialNumber = o.value(QLatin1String("serial")).toString();
+    info.manufacturer = o.value(QLatin1String("manufacturer")).toString();
+
+    {
+      std::lock_guard lock(mu_);
+      fd_ = fd;
+      info_ = info;
+      connected_ = true;
+      pending_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(newline) + 1, buffer.end());
+      ParseMessagesLocked();
+    }
+    return true;
+  }
+
+  // Splits received bytes into reports (caller holds mu_). Returns false on a
+  // message longer than a report, which ends the connection.
+  bool ParseMessagesLocked() {
+    std::size_t pos = 0;
+    while (pos < pending_.size()) {
+      const std::size_t n = pending_[pos];
+      if (n > static_cast<std::size_t>(kReportSize)) return false;
+      if (pending_.size() - pos < 1 + n) break;
+      if (open_) {
+        if (queue_.size() >= kMaxQueuedReports) queue_.pop_front();
+        queue_.emplace_back(pending_.begin() + static_cast<std::ptrdiff_t>(pos + 1),
+                            pending_.begin() + static_cast<std::ptrdiff_t>(pos + 1 + n));
+      }
+      pos += 1 + n;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pos));
+    cv_.notify_all();
+    return true;
+  }
+
+  void Disconnect(bool report) {
+    bool was = false;
+    {
+      std::lock_guard writeLock(writeMu_);
+      std::lock_guard lock(mu_);
+      was = connected_;
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = -1;
+      connected_ = false;
+      open_ = false;
+      queue_.clear();
+      pending_.clear();
+      cv_.notify_all();
+    }
+    if (was && report) Announce(false);
+  }
+
+  void Announce(bool arrived) {
+    // Called under the lock, so that a callback being replaced is not running.
+    std::lock_guard lock(callbackMu_);
+    if (presence_) presence_(path_, arrived);
+  }
+
+  void Run() {
+    while (!stop_.load()) {
+      int fd = -1;
+      {
+        std::lock_guard lock(mu_);
+        fd = connected_ ? fd_ : -1;
+      }
+      if (fd < 0) {
+        if (TryConnect()) {
+          Announce(true);
+        } else {
+          SleepInterruptible(kReconnectMs);
+        }
+        continue;
+      }
+      const int revents = WaitFd(fd, POLLIN, -1);
+      if (stop_.load()) break;
+      if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        uint8_t chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+          Disconnect(true);
+          continue;
+        }
+        if (n > 0) {
+          bool ok = false;
+          {
+            std::lock_guard lock(mu_);
+            pending_.insert(pending_.end(), chunk, chunk + n);
+            ok = ParseMessagesLocked();
+          }
+          if (!ok) Disconnect(true);
+        }
+      }
+    }
+  }
+
+  const QString host_;
+  const quint16 port_;
+  const QString path_;
+
+  mutable std::mutex mu_;      // connection state, identity, queue
+  std::condition_variable cv_;
+  std::mutex writeMu_;         // one writer at a time; held while the socket is closed
+  std::mutex callbackMu_;
+  PresenceCallback presence_;
+
+  int fd_ = -1;
+  bool connected_ = false;
+  bool open_ = false;
+  uint64_t wakeGeneration_ = 0;
+  HidInterfaceInfo info_;
+  std::vector<uint8_t> pending_;
+  std::deque<std::vector<uint8_t>> queue_;
+
+  int wakePipe_[2] = {-1, -1};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<HidTransport> MakeTcpTransport(const QString& host, quint16 port) {
+  return std::make_unique<TcpTransport>(host, port);
+}
+#else
+std::unique_ptr<HidTransport> MakeTcpTransport(const QString&, quint16) { return nullptr; }
+#endif
+
+std::unique_ptr<HidTransport> MakeTransportFromOption(const QString& deviceOption, QString* error) {
+  if (deviceOption.isEmpty()) return MakeHidapiTransport();
+  if (deviceOption.startsWith(QLatin1String("tcp:"))) {
+    const QString rest = deviceOption.mid(4);
+    const int colon = rest.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const uint port = colon > 0 ? rest.mid(colon + 1).toUInt(&ok) : 0;
+    if (ok && port > 0 && port <= 65535) {
+      auto t = MakeTcpTransport(rest.left(colon), static_cast<quint16>(port));
+      if (!t && error) *error = QStringLiteral("The virtual device link is not available on this platform");
+      return t;
+    }
+  }
+  if (error) {
+    *error = QStringLiteral("Unknown device \"%1\": use tcp:HOST:PORT for a virtual device, or leave it out for USB")
+                 .arg(deviceOption);
+  }
+  return nullptr;
+}
+
+}  // namespace dalvo

@@ -1,0 +1,98 @@
+#include "device/ui/device_ui.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "common/ini_file.h"
+#include "device/app_state.h"
+#include "device/device_link.h"
+#include "device/device_monitor.h"
+#include "device/device_worker.h"
+#include "device/ui/controls.h"
+#include "device/ui/window_context.h"
+
+namespace dalvo {
+
+void ApplyModelFeatures(uint8_t modelIndex, QWidget* window) {
+  for (const ModelGate& g : ModelFeatures(modelIndex)) {
+    QWidget* w = Ctl<QWidget>(window, g.controlId);
+    if (!w) continue;
+    if (g.gate == Gate::Unchecked || g.gate == Gate::Checked) {
+      if (auto* box = qobject_cast<QAbstractButton*>(w)) box->setChecked(g.gate == Gate::Checked);
+    }
+    w->setEnabled(g.gate == Gate::Enabled);
+  }
+}
+
+void ShowDeviceInfo(QWidget* window, const QString& text) {
+  if (auto* e = Ctl<QPlainTextEdit>(window, 1007)) {
+    e->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+}
+
+QString InaccessibleDeviceHint(const QString& path) {
+#if defined(Q_OS_LINUX)
+  return QStringLiteral(
+             "USB device found, but it cannot be opened: no access to %1.\r\n"
+             "Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to "
+             "/etc/udev/rules.d/), run: sudo udevadm control --reload && sudo udevadm trigger, "
+             "then plug the device in again.")
+      .arg(path);
+#else
+  return QStringLiteral("USB device found, but it cannot be opened (%1). Is another program using it?").arg(path);
+#endif
+}
+
+DeviceUi::DeviceUi(WindowContext& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {}
+
+DeviceUi::~DeviceUi() = default;
+
+void DeviceUi::LoadVendorText(const QString& baseDir) {
+  const IniFile ini = IniFile::Load(baseDir + QStringLiteral("/Setting.ini"));
+  if (ini.Has(QStringLiteral("DEVICE"), QStringLiteral("VendorText"))) {
+    ctx_.link->setVendorText(ini.Get(QStringLiteral("DEVICE"), QStringLiteral("VendorText")));
+  }
+}
+
+bool DeviceUi::RegisterNotifications() {
+  quintptr nativeWindow = 0;
+#if defined(Q_OS_WIN)
+  nativeWindow = static_cast<quintptr>(ctx_.window->winId());
+#endif
+  monitor_ = std::make_unique<DeviceMonitor>(ctx_.link->transport(), nullptr, nativeWindow);
+  connect(monitor_.get(), &DeviceMonitor::deviceArrived, this,
+          [this](const QString& path) { OnDeviceChange(true, path); });
+  connect(monitor_.get(), &DeviceMonitor::deviceRemoved, this,
+          [this](const QString& path) { OnDeviceChange(false, path); });
+  return monitor_->Start();
+}
+
+void DeviceUi::FindDevice() {
+  QWidget* window = ctx_.window;
+  const FindResult r = ctx_.link->FindDevice([window](uint8_t index) { ApplyModelFeatures(index, window); });
+  ShowDeviceInfo(window, ctx_.link->deviceOpen() ? ctx_.link->deviceInfo() : QStringLiteral("USB device not Found!"));
+  if (r.inaccessible) ctx_.SetStatus(InaccessibleDeviceHint(r.inaccessiblePath));
+  // A request made while the device was away starts now.
+  if (ctx_.worker) ctx_.worker->Wake();
+}
+
+void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
+  if (arrived) {
+    FindDevice();
+    // Live DMX output sends the whole image again.
+    if (ctx_.state) {
+      ctx_.state->fullSendPending = 1;
+      ctx_.state->chunkIndex = 0;
+    }
+    if (ctx_.link->deviceOpen() && path.compare(ctx_.link->devicePath(), Qt::CaseInsensitive) == 0) {
+      ShowDeviceInfo(ctx_.window, ctx_.link->deviceInfo());
+    }
+    if (ctx_.worker) ctx_.worker->Wake();
+    return;
+  }
+  if (ctx_.link->OnRemoved(path)) ShowDeviceInfo(ctx_.window, QStringLiteral("USB device disconnected!"));
+}
+
+}  // namespace dalvo

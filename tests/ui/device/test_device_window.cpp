@@ -1,0 +1,329 @@
+// The device's part of the main window against the virtual device: the
+// maintenance buttons, hot-plug (in process and over the virtual TCP link),
+// model gating, and the hint for a device that cannot be opened.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QTest>
+#include <QProcess>
+
+#include "app/dalvo_dlg.h"
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/transports.h"
+#include "device/ui/controls.h"
+#include "device/ui/device_ui.h"
+#include "support/recording_dialogs.h"
+#include "unit/device/scripted_transport.h"
+#include "virtualdevice/inprocess_transport.h"
+#include "virtualdevice/tcp_server.h"
+#include "virtualdevice/virtual_device.h"
+
+using namespace dalvo;
+
+namespace {
+
+const QString kInfo = QStringLiteral("USB device Connected-OK！\nModel：LumKey-SerTonReg V1.5\nSN: 0001");
+
+struct Rig {
+  std::shared_ptr<vdev::VirtualDevice> device;
+  test::RecordingDialogs dialogs;
+  QTemporaryDir dir;
+  std::unique_ptr<CDalvoDlg> dlg;
+
+  explicit Rig(double scale = 0.05, vdev::Identity id = {}, std::unique_ptr<HidTransport> transport = nullptr) {
+    vdev::Timing timing;
+    timing.offBusMs = 0;   // a restarted device stays on the bus in these tests
+    device = std::make_shared<vdev::VirtualDevice>(id, timing);
+    DlgOptions o;
+    o.transport = transport ? std::move(transport) : vdev::MakeInProcessTransport(device);
+    o.dialogs = &dialogs;
+    o.pacingScale = scale;
+    o.baseDir = dir.path();
+    dlg = std::make_unique<CDalvoDlg>(std::move(o));
+  }
+  void Start() {
+    dlg->Startup();
+    device->clearReceived();
+    dialogs.clear();
+  }
+  QWidget* w() const { return dlg.get(); }
+  QString Status() const { return Ctl<QPlainTextEdit>(w(), 1000)->toPlainText(); }
+  QString Info() const { return Ctl<QPlainTextEdit>(w(), 1007)->toPlainText(); }
+  void Click(int id) const { Ctl<QPushButton>(w(), id)->click(); }
+};
+
+}  // namespace
+
+class DeviceWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void maintenanceCommands_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("status");
+    const QString idOk = QStringLiteral("ID Info=0x0672FF48; 0x3039; 0x4857; 0x1234\n");
+    const QString comm = QStringLiteral("USB communication error!");
+    QTest::newRow("id") << 1017 << "" << idOk;
+    QTest::newRow("id no answer") << 1017 << "drop" << "Failed to read ID!Err=3";
+    QTest::newRow("id damaged") << 1017 << "corrupt" << "Failed to read ID!Err=2";
+    QTest::newRow("id foreign") << 1017 << "wrong" << "Failed to read ID!Err=1";
+    QTest::newRow("mode") << 1018 << "" << "Normal APP operation mode!";
+    QTest::newRow("mode loader") << 1018 << "loader" << "IAP upgrade mode!";
+    QTest::newRow("mode no answer") << 1018 << "drop" << "Failed to read running parameters!Err=3";
+    QTest::newRow("mode damaged") << 1018 << "corrupt" << "Failed to read running parameters!Err=2";
+    QTest::newRow("mode foreign") << 1018 << "wrong" << "Failed to read running parameters!Err=1";
+    QTest::newRow("restart") << 1001 << "" << "Restart Successful!";
+    QTest::newRow("restart no answer") << 1001 << "drop" << comm;
+    QTest::newRow("restart damaged") << 1001 << "corrupt" << comm;
+    QTest::newRow("restart foreign") << 1001 << "wrong" << comm;
+    QTest::newRow("restart refused") << 1001 << "refuse" << comm;
+    QTest::newRow("factory") << 1062 << "" << "Factory reset successful!";
+    QTest::newRow("factory no answer") << 1062 << "drop" << comm;
+    QTest::newRow("factory damaged") << 1062 << "corrupt" << comm;
+    QTest::newRow("factory foreign") << 1062 << "wrong" << comm;
+    QTest::newRow("factory refused") << 1062 << "refuse" << comm;
+  }
+  void maintenanceCommands() {
+    QFETCH(int, button);
+    QFETCH(QString, fault);
+    QFETCH(QString, status);
+    Rig rig;
+    rig.Start();
+    if (fault == "drop") rig.device->DropNext(1);
+    if (fault == "corrupt") rig.device->CorruptNext(1);
+    if (fault == "wrong") rig.device->WrongCodeNext(1);
+    if (fault == "refuse") rig.device->RefuseNext(1);
+    if (fault == "loader") rig.device->SetMode(vdev::kModeLoader);
+    rig.dialogs.yesNoAnswers.push_back(true);
+    rig.Click(button);
+    QCOMPARE(rig.Status(), status);
+    QVERIFY(rig.dialogs.texts().isEmpty());   // outcomes never reach a message box
+    QCOMPARE(rig.device->received().size(), size_t{1});
+  }
+
+  void restartWaitsFiveAttemptsIdentityReadOne() {
+    // Read attempts of 20 ms; the answer comes 50 ms late: within the five
+    // attempts of the restart, after the one attempt of the identity read.
+    Rig rig(0.2);
+    rig.Start();
+    rig.device->LateNext(50);
+    rig.Click(1001);
+    QCOMPARE(rig.Status(), QStringLiteral("Restart Successful!"));
+    rig.device->LateNext(50);
+    rig.Click(1017);
+    QCOMPARE(rig.Status(), QStringLiteral("Failed to read ID!Err=3"));
+  }
+
+  void modeOutsideTheTableLeavesTheStatus() {
+    Rig rig;
+    rig.Start();
+    rig.dlg->context().SetStatus(QStringLiteral("before"));
+    rig.device->SetMode(0x33);
+    rig.Click(1018);
+    QCOMPARE(rig.Status(), QStringLiteral("before"));
+    QCOMPARE(rig.dlg->worker().mcuMode.load(), MCU_MODE_APP);   // the upgrade's record stays
+  }
+
+  void factoryResetAnsweredNoSendsNothing() {
+    Rig rig;
+    rig.Start();
+    rig.dialogs.yesNoAnswers.push_back(false);
+    rig.Click(1062);
+    QCOMPARE(rig.dialogs.questions.size(), size_t{1});
+    QCOMPARE(rig.dialogs.questions[0].caption, QStringLiteral("USB Device DMX512+Uart+MIDI+SW Configure"));
+    QVERIFY(rig.device->received().empty());
+    QCOMPARE(rig.Status(), QString());
+  }
+
+  void guardsRefuseWithTheStandardCaption() {
+    Rig rig;
+    rig.Start();
+    rig.dlg->worker().SetRunState(kRunReceive);   // a job the worker has none for: it idles
+    rig.Click(1017);
+    rig.dlg->worker().SetRunState(kRunIdle);
+    rig.device->Unplug();
+    QTRY_COMPARE(rig.Info(), QStringLiteral("USB device disconnected!"));
+    rig.Click(1018);
+    const auto shown = rig.dialogs.messages();
+    QCOMPARE(shown.size(), size_t{2});
+    QCOMPARE(shown[0].text, QStringLiteral("Running...!!! Operation not allowed!!!"));
+    QCOMPARE(shown[1].text, QStringLiteral("USB device not found!"));
+    for (const auto& m : shown) QCOMPARE(m.caption, QStringLiteral("USB Device DMX512+Uart+MIDI+SW Configure"));
+    QVERIFY(rig.device->received().empty());
+  }
+
+  void resetWithoutDeviceStillClearsTheRunState() {
+    Rig rig;
+    rig.device->Unplug();
+    rig.Start();
+    QCOMPARE(rig.Info(), QStringLiteral("USB device not Found!"));
+    rig.dlg->worker().upgradeStep = 3;
+    rig.dlg->worker().SetRunState(kRunUpgrade);
+    rig.Click(1001);
+    QCOMPARE(rig.dlg->worker().runState(), uint8_t{kRunIdle});
+    QCOMPARE(rig.dlg->worker().upgradeStep.load(), uint8_t{0});
+    QCOMPARE(rig.dialogs.lastText(), QStringLiteral("USB device not found!"));
+  }
+
+  void resetStopsARunningJob() {
+    Rig rig(0.2);
+    // A job that streams frames for as long as it may, as the long jobs do.
+    DeviceWorker& worker = rig.dlg->worker();
+    DeviceLink& link = rig.dlg->link();
+    Pacing& pacing = rig.dlg->pacing();
+    worker.SetJob(kRunBurnList, [&] {
+      while (worker.JobMayContinue(kRunBurnList)) {
+        const uint8_t p[] = {1, 0, 7};
+        link.Send(CMD_DMX_WRITE, p);
+        pacing.Pause(10);
+      }
+      return DeviceWorker::kPauseDefault;
+    });
+    rig.Start();
+    worker.SetRunState(kRunBurnList);
+    QTRY_VERIFY(rig.device->receivedWithCode(CMD_DMX_WRITE).size() >= 3);
+    rig.Click(1001);
+    QCOMPARE(rig.Status(), QStringLiteral("Restart Successful!"));
+    QCOMPARE(worker.runState(), uint8_t{kRunIdle});
+    // Nothing of the job after the restart command.
+    const auto all = rig.device->received();
+    QVERIFY(!all.empty());
+    QCOMPARE(all.back()[1], CMD_RESTART);
+  }
+
+  void unplugAndReplugInProcess() {
+    Rig rig;
+    rig.Start();
+    QCOMPARE(rig.Info(), kInfo);
+    rig.dlg->state().fullSendPending = 0;
+    rig.device->Unplug();
+    QTRY_COMPARE(rig.Info(), QStringLiteral("USB device disconnected!"));
+    QVERIFY(!rig.dlg->link().deviceOpen());
+    rig.Click(1017);
+    QCOMPARE(rig.dialogs.lastText(), QStringLiteral("USB device not found!"));
+    rig.device->Replug();
+    QTRY_COMPARE(rig.Info(), kInfo);
+    QVERIFY(rig.dlg->link().deviceOpen());
+    QCOMPARE(rig.dlg->state().fullSendPending.load(), uint8_t{1});
+    QCOMPARE(rig.dlg->state().chunkIndex.load(), uint16_t{0});
+    rig.Click(1018);
+    QCOMPARE(rig.Status(), QStringLiteral("Normal APP operation mode!"));
+  }
+
+  void unplugAndReplugOverTheVirtualLink() {
+    // The device program serves the link from its own process.
+    QProcess device;
+    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
+    device.setArguments({"--listen", "127.0.0.1:0"});
+    device.setProcessChannelMode(QProcess::SeparateChannels);
+    device.start();
+    auto cleanup = qScopeGuard([&] {
+      device.closeWriteChannel();
+      device.kill();
+      device.waitForFinished(10000);
+    });
+    QVERIFY(device.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
+    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
+    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
+    auto console = [&](const char* line) {
+      device.write(line);
+      device.write("\n");
+      QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+      QCOMPARE(device.readLine().trimmed(), QByteArray("ok"));
+    };
+
+    test::RecordingDialogs dialogs;
+    QTemporaryDir dir;
+    DlgOptions o;
+    o.transport = MakeTcpTransport(QStringLiteral("127.0.0.1"), port);
+    o.dialogs = &dialogs;
+    o.pacingScale = 1.0;   // real read waits over a real socket
+    o.baseDir = dir.path();
+    CDalvoDlg dlg(std::move(o));
+    auto info = [&] { return Ctl<QPlainTextEdit>(&dlg, 1007)->toPlainText(); };
+    auto status = [&] { return Ctl<QPlainTextEdit>(&dlg, 1000)->toPlainText(); };
+    dlg.Startup();
+    // The link connects before the first search: the device is there at once,
+    // and its notifications need nothing of the platform.
+    QCOMPARE(info(), kInfo);
+    QVERIFY(dialogs.texts().isEmpty() || !dialogs.texts().contains("RegisterDevice Err!"));
+    QCOMPARE(dlg.link().devicePath(), TcpDevicePath(QStringLiteral("127.0.0.1"), port));
+    dialogs.clear();
+    Ctl<QPushButton>(&dlg, 1018)->click();
+    QCOMPARE(status(), QStringLiteral("Normal APP operation mode!"));
+
+    console("unplug");
+    QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("USB device disconnected!"), 10000);
+    Ctl<QPushButton>(&dlg, 1017)->click();
+    QCOMPARE(dialogs.lastText(), QStringLiteral("USB device not found!"));
+    console("replug");
+    QTRY_COMPARE_WITH_TIMEOUT(info(), kInfo, 10000);
+    Ctl<QPushButton>(&dlg, 1017)->click();
+    QCOMPARE(status(), QStringLiteral("ID Info=0x0672FF48; 0x3039; 0x4857; 0x1234\n"));
+  }
+
+  void modelGatingFollowsTheDevice() {
+    vdev::Identity keySer;
+    keySer.product = QStringLiteral("Key-Ser");
+    Rig rig(0.05, keySer);
+    rig.Start();
+    auto enabled = [&](int id) { return Ctl<QWidget>(rig.w(), id)->isEnabled(); };
+    auto checked = [&](int id) { return Ctl<QCheckBox>(rig.w(), id)->isChecked(); };
+    QVERIFY(checked(1072) && !enabled(1072));
+    QVERIFY(!checked(1074) && !enabled(1074));
+    for (int id : {1020, 1102, 1103, 1045}) QVERIFY(!enabled(id));
+    for (int id : {1070, 1071, 1073}) QVERIFY(!checked(id) && !enabled(id));
+
+    // The device comes back as model 7: everything enabled but 1074 (checked);
+    // 1072 keeps the check model 2 gave it.
+    vdev::Identity full;
+    rig.device->SetIdentity(full);
+    rig.device->Unplug();
+    QTRY_COMPARE(rig.Info(), QStringLiteral("USB device disconnected!"));
+    rig.device->Replug();
+    QTRY_COMPARE(rig.Info(), kInfo);
+    for (int id : {1020, 1070, 1045, 1071, 1072, 1073, 1102, 1103}) QVERIFY2(enabled(id), qPrintable(QString::number(id)));
+    QVERIFY(checked(1074) && !enabled(1074));
+    QVERIFY(checked(1072));
+  }
+
+  void unknownProductChangesNoControl() {
+    vdev::Identity odd;
+    odd.product = QStringLiteral("Lum-Ser ");
+    Rig rig(0.05, odd);
+    Ctl<QCheckBox>(rig.w(), 1071)->setChecked(true);
+    Ctl<QWidget>(rig.w(), 1103)->setEnabled(false);
+    rig.Start();
+    QVERIFY(rig.dlg->link().deviceOpen());
+    QVERIFY(Ctl<QCheckBox>(rig.w(), 1071)->isChecked());
+    QVERIFY(Ctl<QCheckBox>(rig.w(), 1071)->isEnabled());
+    QVERIFY(!Ctl<QWidget>(rig.w(), 1103)->isEnabled());
+  }
+
+  void deviceWithoutAccessIsNamedWithTheFix() {
+    auto transport = std::make_unique<test::ScriptedTransport>();
+    transport->SetInterfaces({test::FamilyInterface("/dev/hidraw5", "Lum-Ser")});
+    transport->FailOpen("/dev/hidraw5");
+    Rig rig(0.05, {}, std::move(transport));
+    rig.dlg->Startup();
+    QCOMPARE(rig.Info(), QStringLiteral("USB device not Found!"));
+    QVERIFY(!rig.dlg->link().deviceOpen());
+    const QString status = rig.Status();
+    QVERIFY2(status.contains("/dev/hidraw5"), qPrintable(status));
+#if defined(Q_OS_LINUX)
+    QVERIFY2(status.contains("70-dalvo-config.rules") && status.contains("udevadm"), qPrintable(status));
+#endif
+  }
+};
+
+QTEST_MAIN(DeviceWindowTest)
+#include "test_device_window.moc"
