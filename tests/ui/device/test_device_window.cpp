@@ -19,6 +19,7 @@
 #include "device/ui/controls.h"
 #include "device/ui/device_ui.h"
 #include "support/recording_dialogs.h"
+#include "unit/device/device_process.h"
 #include "unit/device/scripted_transport.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/tcp_server.h"
@@ -220,27 +221,10 @@ class DeviceWindowTest : public QObject {
 
   void unplugAndReplugOverTheVirtualLink() {
     // The device program serves the link from its own process.
-    QProcess device;
-    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
-    device.setArguments({"--listen", "127.0.0.1:0"});
-    device.setProcessChannelMode(QProcess::SeparateChannels);
-    device.start();
-    auto cleanup = qScopeGuard([&] {
-      device.closeWriteChannel();
-      device.kill();
-      device.waitForFinished(10000);
-    });
-    QVERIFY(device.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
-    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
-    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
-    auto console = [&](const char* line) {
-      device.write(line);
-      device.write("\n");
-      QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-      QCOMPARE(device.readLine().trimmed(), QByteArray("ok"));
-    };
+    test::DeviceProcess device;
+    const auto port = static_cast<quint16>(device.Start(DALVO_VIRTUAL_DEVICE));
+    QVERIFY(port != 0);
+    auto console = [&](const char* line) { QCOMPARE(QString::fromStdString(device.Console(line)), QStringLiteral("ok")); };
 
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;

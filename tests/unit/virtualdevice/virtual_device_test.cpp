@@ -512,8 +512,9 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
   ASSERT_TRUE(t->Open(kInProcessPath));
   std::mutex exchange;
   std::atomic<int> answers{0};
+  std::atomic<bool> done{false};
   auto worker = [&](uint8_t code) {
-    for (int i = 0; i < 200; ++i) {
+    while (!done.load()) {
       std::lock_guard lock(exchange);
       if (!dev->plugged()) continue;
       if (!t->IsOpen() || !t->Write(MakeReport(code, {}).data(), 200)) {
@@ -529,10 +530,13 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
     dev->Unplug(2);
     std::this_thread::sleep_for(3ms);
   }
+  // Both threads go on until the device is back and has answered.
+  ASSERT_TRUE(Bus::WaitFor([&] { return dev->plugged(); }));
+  const bool answered = Bus::WaitFor([&] { return answers.load() > 0; });
+  done = true;
   a.join();
   b.join();
-  ASSERT_TRUE(Bus::WaitFor([&] { return dev->plugged(); }));
-  EXPECT_GT(answers.load(), 0);
+  EXPECT_TRUE(answered);
   EXPECT_GE(presence.load(), 2);
 }
 
