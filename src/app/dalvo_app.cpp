@@ -5,10 +5,7 @@
 #include <cstdio>
 
 #include "app/dalvo_dlg.h"
-#if __has_include("device/transports.h")
 #include "device/transports.h"
-#define DALVO_HAVE_TRANSPORTS 1
-#endif
 
 namespace dalvo {
 
@@ -46,11 +43,7 @@ int CDalvoApp::Run(int argc, char** argv) {
   QString error;
   DlgOptions options;
   const QString deviceOption = parser.value(device);
-  #ifdef DALVO_HAVE_TRANSPORTS
-  options.transport = MakeTransportFromOption(deviceOption, &error);
-#else
-  options.transport = MakeDefaultTransport();
-#endif
+    options.transport = MakeTransportFromOption(deviceOption, &error);
   if (!options.transport) {
     std::fprintf(stderr, "dalvo-config: --device %s: %s\n", qPrintable(deviceOption), qPrintable(error));
     return 2;

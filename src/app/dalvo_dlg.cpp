@@ -217,12 +217,18 @@ void CDalvoDlg::Startup() {
 }
 
 void CDalvoDlg::PlaceWindow() {
-  adjustSize();
+  // As large as the content wants, but not larger than the screen: the content
+  // scrolls instead.
+  QSize want = content_->sizeHint();
+  want.rheight() += menuBar()->sizeHint().height();
+  want += QSize(4, 4);
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
+  if (!screen) {
+    resize(want);
+    return;
+  }
   const QRect avail = screen->availableGeometry();
-  // Not larger than the screen: the content scrolls instead.
-  resize(std::min(width(), avail.width()), std::min(height(), avail.height()));
+  resize(std::min(want.width(), avail.width()), std::min(want.height(), avail.height() - 30));
   const int x = (screen->geometry().width() - width()) / 2;
   move(x, 0);
 }

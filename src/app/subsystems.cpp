@@ -1,37 +1,14 @@
 // Creates the UI controllers of the subsystems and hands the window's start-up
 // the steps they own.
 #include "app/dalvo_dlg.h"
-
+#include "cmdlist/ui/cmdlist_ui.h"
+#include "device/transports.h"
 #include "device/ui/device_ui.h"
 #include "firmware/ui/maintenance_ui.h"
 
-#if __has_include("device/transports.h")
-#include "device/transports.h"
-#define DALVO_HAVE_TRANSPORTS 1
-#endif
-
 namespace dalvo {
 
-namespace {
-// Until the USB transport is in: a channel that finds no device.
-class NoDevice : public HidTransport {
- public:
-  std::vector<HidInterfaceInfo> Enumerate() override { return {}; }
-  bool Open(const QString&) override { return false; }
-  void Close() override {}
-  bool IsOpen() const override { return false; }
-  bool Write(const uint8_t*, int) override { return false; }
-  int Read(uint8_t*, int) override { return 0; }
-};
-}  // namespace
-
-std::unique_ptr<HidTransport> MakeDefaultTransport() {
-#ifdef DALVO_HAVE_TRANSPORTS
-  return MakeHidapiTransport();
-#else
-  return std::make_unique<NoDevice>();
-#endif
-}
+std::unique_ptr<HidTransport> MakeDefaultTransport() { return MakeHidapiTransport(); }
 
 void CDalvoDlg::CreateSubsystems() {
   // Device: notifications (step 26), search (step 27), hot-plug.
@@ -43,6 +20,11 @@ void CDalvoDlg::CreateSubsystems() {
   findDevice_ = [p = device.get()] { p->FindDevice(); };
   controllers_.push_back(std::move(device));
   controllers_.push_back(std::make_unique<MaintenanceUi>(ctx_));
+
+  // Command list (step 12), its editor, files, burn and read-back.
+  auto cmdList = std::make_unique<CmdListUi>(ctx_, [this] { return m_baseDir; });
+  setUpCommandList_ = [p = cmdList.get()] { p->SetUp(); };
+  controllers_.push_back(std::move(cmdList));
 }
 
 }  // namespace dalvo

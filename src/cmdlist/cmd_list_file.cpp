@@ -1,7 +1,9 @@
 #include "cmdlist/cmd_list_file.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
+#include "common/ansi_codec.h"
 #include "common/ini_file.h"
 
 namespace dalvo {
@@ -38,7 +40,22 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
     ini.Set(kSection, Key("CmdTime", n), row.time);
     ini.Set(kSection, Key("Note", n), row.remark);
   }
-  return ini.Save(path, error);
+  // The file is written in the ANSI code page. Text the code page cannot hold
+  // (a remark with characters outside it) would come back as '?', so such a
+  // file is written in UTF-8 with a byte order mark instead, which the reader
+  // recognises; nothing typed is lost.
+  const QString text = ini.ToText();
+  bool representable = true;
+  ToAnsi(text, &representable);
+  if (representable) return ini.Save(path, error);
+  QSaveFile f(path);
+  const QByteArray data = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (error) *error = f.errorString();
+    f.cancelWriting();
+    return false;
+  }
+  return true;
 }
 
 CmdListRows LoadCmdListFile(const QString& path) {

@@ -16,6 +16,8 @@ QString CmdListSavePath(const QString& chosenPath);
 // Writes the 128 keys of the rows into the file at path. Returns false, with a
 // reason in *error, when the file could not be written (or an existing file could
 // not be read, so its other contents would be lost); the file is then unchanged.
+// The file is written in the ANSI code page, or in UTF-8 with a byte order mark
+// when a value holds characters the code page cannot.
 bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error = nullptr);
 
 // Reads the rows from the file at path. Missing keys, and a missing or

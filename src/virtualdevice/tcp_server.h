@@ -28,6 +28,7 @@ class TcpServer : public QObject {
   QHostAddress address() const { return address_; }
   quint16 port() const { return port_; }
   bool hasClient() const { return client_ != nullptr; }
+  bool listening() const { return server_.isListening(); }
 
   // Where trace lines go (each frame in and out, hex with its command name);
   // nothing is traced without a sink.

@@ -216,8 +216,10 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
                                       bool& stored) {
   const uint8_t rc = ResponseCode(code);
   // A settings write: payload = record length byte, then the record.
-  auto writeRecord = [&](uint8_t* record, int size) {
-    if (length != size + 1 || payload[0] != size) {
+  // The byte before a record is its size, except for the switch record, which
+  // leads with its number of entries (3 of 3 bytes).
+  auto writeRecord = [&](uint8_t* record, int size, int lead) {
+    if (length != size + 1 || payload[0] != lead) {
       Respond(rc, {kStatusBadLength});
       return;
     }
@@ -225,12 +227,12 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
     stored = true;
     Respond(rc, {kStatusOk});
   };
-  auto readRecord = [&](const uint8_t* record, int size) {
+  auto readRecord = [&](const uint8_t* record, int size, int lead) {
     if (length != 0) {
       Respond(rc, {kStatusBadLength});
       return;
     }
-    std::vector<uint8_t> p{kStatusOk, static_cast<uint8_t>(size)};
+    std::vector<uint8_t> p{kStatusOk, static_cast<uint8_t>(lead)};
     p.insert(p.end(), record, record + size);
     RespondBytes(rc, p);
   };
@@ -281,14 +283,14 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
       RespondBytes(rc, p);
       return;
     }
-    case CMD_WRITE_SERIAL: writeRecord(stored_.serial.data(), kSerialSize); return;
-    case CMD_READ_SERIAL: readRecord(stored_.serial.data(), kSerialSize); return;
-    case CMD_WRITE_SWITCH: writeRecord(stored_.switches.data(), kSwitchSize); return;
-    case CMD_READ_SWITCH: readRecord(stored_.switches.data(), kSwitchSize); return;
-    case CMD_SET_DMX_TO_UART: writeRecord(stored_.dmxToUart.data(), kDmxToUartSize); return;
-    case CMD_GET_DMX_TO_UART: readRecord(stored_.dmxToUart.data(), kDmxToUartSize); return;
-    case CMD_WRITE_MODBUS_MASTER: writeRecord(stored_.modbusMaster.data(), kModbusMasterSize); return;
-    case CMD_READ_MODBUS_MASTER: readRecord(stored_.modbusMaster.data(), kModbusMasterSize); return;
+    case CMD_WRITE_SERIAL: writeRecord(stored_.serial.data(), kSerialSize, kSerialSize); return;
+    case CMD_READ_SERIAL: readRecord(stored_.serial.data(), kSerialSize, kSerialSize); return;
+    case CMD_WRITE_SWITCH: writeRecord(stored_.switches.data(), kSwitchSize, kSwitchEntries); return;
+    case CMD_READ_SWITCH: readRecord(stored_.switches.data(), kSwitchSize, kSwitchEntries); return;
+    case CMD_SET_DMX_TO_UART: writeRecord(stored_.dmxToUart.data(), kDmxToUartSize, kDmxToUartSize); return;
+    case CMD_GET_DMX_TO_UART: readRecord(stored_.dmxToUart.data(), kDmxToUartSize, kDmxToUartSize); return;
+    case CMD_WRITE_MODBUS_MASTER: writeRecord(stored_.modbusMaster.data(), kModbusMasterSize, kModbusMasterSize); return;
+    case CMD_READ_MODBUS_MASTER: readRecord(stored_.modbusMaster.data(), kModbusMasterSize, kModbusMasterSize); return;
 
     case CMD_DMX_WRITE: {
       if (length < 4) return;

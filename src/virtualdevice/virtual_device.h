@@ -50,6 +50,7 @@ struct Timing {
 // Record sizes of the device's settings.
 constexpr int kSerialSize = 28;
 constexpr int kSwitchSize = 9;
+constexpr int kSwitchEntries = 3;   // the switch record travels behind its entry count
 constexpr int kDmxToUartSize = 20;
 constexpr int kModbusMasterSize = 8;
 constexpr int kLineSize = 56;      // cmdCount, enabled, intervalMs (2), command area (52)

@@ -100,7 +100,7 @@ TEST(SerialSetting, ReadAnswerFillsTheRecordOnlyWhenGood) {
   MySerialSetting s;
   ASSERT_EQ(CheckSerialAnswer(Answer(CMD_READ_SERIAL, payload), &s), 0);
   EXPECT_EQ(s.flags, 1);
-  EXPECT_EQ(s.dmxAddress, 0x0403);
+  EXPECT_EQ(uint16_t{s.dmxAddress}, 0x0403);
   EXPECT_EQ(s.reserved[13], 28);
 
   payload[1] = 27;
@@ -133,7 +133,7 @@ TEST(SerialSetting, ReadCorrections) {
     s.parity = c.parity;
     EXPECT_EQ(CorrectReadRecord(s), c.corrected);
     EXPECT_EQ(s.rs485Address, c.rs485After);
-    EXPECT_EQ(s.dmxAddress, c.dmxAfter);
+    EXPECT_EQ(uint16_t{s.dmxAddress}, c.dmxAfter);
     EXPECT_EQ(s.stopBits, c.stopAfter);
     EXPECT_EQ(s.parity, c.parityAfter);
   }
@@ -346,7 +346,7 @@ TEST(ModbusMaster, WriteResultTextsInTheirOrder) {
 TEST(ModbusMaster, ReadCheckAndRegisterRange) {
   MyModbusMaster m;
   EXPECT_EQ(CheckModbusAnswer(Answer(CMD_READ_MODBUS_MASTER, {0, 8, 1, 0xFF, 0xFF, 1, 2, 50, 0, 0}), &m), 0);
-  EXPECT_EQ(m.startRegister, 65535);
+  EXPECT_EQ(uint16_t{m.startRegister}, 65535);
   EXPECT_TRUE(RegisterRangeTooLarge(m));
   m.registerCount = 0;
   EXPECT_FALSE(RegisterRangeTooLarge(m));

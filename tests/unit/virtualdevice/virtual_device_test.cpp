@@ -108,6 +108,7 @@ struct RecordCase {
   const char* name;
   uint8_t write, read;
   int size;
+  int lead;   // the byte before the record: its size, or the switch record's entry count
 };
 
 class RecordTest : public ::testing::TestWithParam<RecordCase> {};
@@ -116,30 +117,30 @@ TEST_P(RecordTest, WrittenRecordReadsBackWholeAndWrongLengthsAreRefused) {
   const auto c = GetParam();
   Bus bus;
   const Bytes record = Seq(c.size, 0xA0);   // reserved bytes too: kept as written
-  Ans w = bus.Request(c.write, Cat({static_cast<uint8_t>(c.size)}, record));
+  Ans w = bus.Request(c.write, Cat({static_cast<uint8_t>(c.lead)}, record));
   EXPECT_EQ(w.code(), ResponseCode(c.write));
   EXPECT_TRUE(w.checksumOk());
   EXPECT_EQ(w.payload(), Bytes{0});
 
   Ans r = bus.Request(c.read);
   EXPECT_EQ(r.code(), ResponseCode(c.read));
-  EXPECT_EQ(r.payload(), Cat({0, static_cast<uint8_t>(c.size)}, record));
+  EXPECT_EQ(r.payload(), Cat({0, static_cast<uint8_t>(c.lead)}, record));
 
   // A record length byte one off, and a frame length one short: refused, record kept.
   const Bytes other = Seq(c.size, 0x10);
-  EXPECT_NE(bus.Request(c.write, Cat({static_cast<uint8_t>(c.size - 1)}, other)).status(), 0);
-  EXPECT_NE(bus.Request(c.write, Cat({static_cast<uint8_t>(c.size)}, other), c.size).status(), 0);
+  EXPECT_NE(bus.Request(c.write, Cat({static_cast<uint8_t>(c.lead - 1)}, other)).status(), 0);
+  EXPECT_NE(bus.Request(c.write, Cat({static_cast<uint8_t>(c.lead)}, other), c.size).status(), 0);
   EXPECT_NE(bus.Request(c.read, {}, 1).status(), 0);
-  EXPECT_EQ(bus.Request(c.read).payload(), Cat({0, static_cast<uint8_t>(c.size)}, record));
+  EXPECT_EQ(bus.Request(c.read).payload(), Cat({0, static_cast<uint8_t>(c.lead)}, record));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordTest,
-    ::testing::Values(RecordCase{"serial", CMD_WRITE_SERIAL, CMD_READ_SERIAL, kSerialSize},
-                      RecordCase{"switch", CMD_WRITE_SWITCH, CMD_READ_SWITCH, kSwitchSize},
-                      RecordCase{"dmxToUart", CMD_SET_DMX_TO_UART, CMD_GET_DMX_TO_UART, kDmxToUartSize},
+    ::testing::Values(RecordCase{"serial", CMD_WRITE_SERIAL, CMD_READ_SERIAL, kSerialSize, kSerialSize},
+                      RecordCase{"switch", CMD_WRITE_SWITCH, CMD_READ_SWITCH, kSwitchSize, kSwitchEntries},
+                      RecordCase{"dmxToUart", CMD_SET_DMX_TO_UART, CMD_GET_DMX_TO_UART, kDmxToUartSize, kDmxToUartSize},
                       RecordCase{"modbus", CMD_WRITE_MODBUS_MASTER, CMD_READ_MODBUS_MASTER,
-                                 kModbusMasterSize}),
+                                 kModbusMasterSize, kModbusMasterSize}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Malformed, BadChecksumAndOverlongLengthAreIgnoredUnknownCodesRefused) {
@@ -511,8 +512,9 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
   ASSERT_TRUE(t->Open(kInProcessPath));
   std::mutex exchange;
   std::atomic<int> answers{0};
+  std::atomic<bool> done{false};
   auto worker = [&](uint8_t code) {
-    for (int i = 0; i < 200; ++i) {
+    while (!done.load()) {
       std::lock_guard lock(exchange);
       if (!dev->plugged()) continue;
       if (!t->IsOpen() || !t->Write(MakeReport(code, {}).data(), 200)) {
@@ -528,10 +530,13 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
     dev->Unplug(2);
     std::this_thread::sleep_for(3ms);
   }
+  // Both threads go on until the device is back and has answered.
+  ASSERT_TRUE(Bus::WaitFor([&] { return dev->plugged(); }));
+  const bool answered = Bus::WaitFor([&] { return answers.load() > 0; });
+  done = true;
   a.join();
   b.join();
-  ASSERT_TRUE(Bus::WaitFor([&] { return dev->plugged(); }));
-  EXPECT_GT(answers.load(), 0);
+  EXPECT_TRUE(answered);
   EXPECT_GE(presence.load(), 2);
 }
 

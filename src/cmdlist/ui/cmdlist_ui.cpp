@@ -1,0 +1,387 @@
+#include "cmdlist/ui/cmdlist_ui.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include "cmdlist/cmd_list_file.h"
+#include "cmdlist/ui/hex_text_ui.h"
+#include "device/app_state.h"
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/ui/controls.h"
+#include "device/ui/user_dialogs.h"
+#include "device/ui/window_context.h"
+
+namespace dalvo {
+namespace {
+
+enum Column { kColRange = 0, kColLine, kColCommand, kColTime, kColBytes, kColRemark, kColumnCount };
+
+const QString kBusyText = QStringLiteral("Running...!!! Operation not allowed!!!");
+const QString kListFilter = QStringLiteral("CmdList(*.ini)");
+
+// Draws the grid lines of the list around every cell.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    const QRect r = option.rect;
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+};
+
+}  // namespace
+
+CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
+    : QObject(ctx.window),
+      ctx_(ctx),
+      baseDir_(std::move(baseDir)),
+      m_cmdList(MustCtl<QTreeWidget>(ctx.window, 1026)),
+      lineLabel_(MustCtl<QLabel>(ctx.window, 1029)),
+      cmdText_(MustCtl<QLineEdit>(ctx.window, 1023)),
+      lengthLabel_(MustCtl<QLabel>(ctx.window, 1120)),
+      interval_(MustCtl<QLineEdit>(ctx.window, 1032)),
+      remark_(MustCtl<QLineEdit>(ctx.window, 1015)),
+      dmxMode_(MustCtl<QComboBox>(ctx.window, 1103)),
+      jobs_(*ctx.link, *ctx.worker, table_,
+            CmdListJobs::Reporter{
+                [&ctx](const QString& text) { ctx.PostStatus(text); },
+                [this](const CmdLineRecords& records) {
+                  ctx_.postToWindow([this, records] { FillListFromRecords(records); });
+                }}) {
+  connect(m_cmdList, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* item, int) { OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item)); });
+  connect(MustCtl<QAbstractButton>(ctx.window, 1028), &QAbstractButton::clicked, this,
+          &CmdListUi::OnBnClickedModifyLine);
+  connect(cmdText_, &QLineEdit::textChanged, this, &CmdListUi::OnEnChangeCmdText);
+  connect(interval_, &QLineEdit::textChanged, this, &CmdListUi::OnEnChangeInterval);
+  connect(MustCtl<QAbstractButton>(ctx.window, 1104), &QAbstractButton::clicked, this,
+          &CmdListUi::OnBnClickedClearLine);
+  for (int id : {1030, 1031, 1036, 1037, 1038, 1039}) {
+    auto* combo = MustCtl<QComboBox>(ctx.window, id);
+    connect(combo, &QComboBox::activated, this, [this, combo] { OnCbnSelchangeSwitchLine(combo); });
+  }
+  connect(dmxMode_, &QComboBox::activated, this, &CmdListUi::OnCbnSelchangeDmxChMode);
+  connect(MustCtl<QAbstractButton>(ctx.window, 1052), &QAbstractButton::clicked, this,
+          &CmdListUi::OnBnClickedSaveCmdList);
+  connect(MustCtl<QAbstractButton>(ctx.window, 1003), &QAbstractButton::clicked, this,
+          &CmdListUi::OnBnClickedImportCmdList);
+  connect(MustCtl<QAbstractButton>(ctx.window, 1054), &QAbstractButton::clicked, this,
+          &CmdListUi::OnBnClickedBurnCmdList);
+  connect(MustCtl<QAbstractButton>(ctx.window, 1056), &QAbstractButton::clicked, this,
+          &CmdListUi::OnBnClickedReadCmdList);
+
+  ctx.worker->SetJob(kRunBurnList, [this] { return jobs_.BurnCmdList(); });
+  ctx.worker->SetJob(kRunReadList, [this] { return jobs_.ReadCmdList(); });
+}
+
+CmdListUi::~CmdListUi() = default;
+
+void CmdListUi::SetUp() {
+  // Styles: full-row select, check boxes, grid lines; the selection stays
+  // visible when the list has no focus.
+  m_cmdList->setRootIsDecorated(false);
+  m_cmdList->setItemsExpandable(false);
+  m_cmdList->setUniformRowHeights(true);
+  m_cmdList->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_cmdList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_cmdList->setAllColumnsShowFocus(true);
+  m_cmdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_cmdList->setSortingEnabled(false);
+  m_cmdList->setItemDelegate(new GridDelegate(m_cmdList));
+  QPalette p = m_cmdList->palette();
+  for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+    p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+  m_cmdList->setPalette(p);
+
+  // Six columns, left-aligned.
+  m_cmdList->setColumnCount(kColumnCount);
+  m_cmdList->setHeaderLabels({QStringLiteral("DMX Value Range"), QStringLiteral("Line"),
+                              QStringLiteral("HEX Command(Multiple Commands,Add\";\"Separat)"),
+                              QStringLiteral("Time"), QStringLiteral("Bytes"),
+                              QStringLiteral("Function Remarks")});
+  const int widths[kColumnCount] = {115, 40, 450, 40, 45, 140};
+  for (int c = 0; c < kColumnCount; ++c) {
+    m_cmdList->setColumnWidth(c, widths[c]);
+    m_cmdList->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  m_cmdList->header()->setStretchLastSection(false);
+
+  // 32 rows with their line number, mode-0 range and a cleared check box.
+  m_cmdList->clear();
+  for (int r = 0; r < kCmdLineCount; ++r) {
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setText(kColRange, DmxRangeLabel(0, r));
+    item->setText(kColLine, QString::number(r + 1));
+    item->setCheckState(kColRange, Qt::Unchecked);
+    m_cmdList->addTopLevelItem(item);
+  }
+  m_curLine = 0;
+  interval_->setText(QStringLiteral("10"));
+
+  dmxMode_->clear();
+  dmxMode_->addItems(DmxChannelModeNames());
+  dmxMode_->setCurrentIndex(0);
+}
+
+CmdListRows CmdListUi::ReadRows() const {
+  CmdListRows rows;
+  for (int r = 0; r < kCmdLineCount && r < m_cmdList->topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* item = m_cmdList->topLevelItem(r);
+    CmdListRow& row = rows[static_cast<size_t>(r)];
+    row.command = item->text(kColCommand);
+    row.time = item->text(kColTime);
+    row.bytes = item->text(kColBytes);
+    row.remark = item->text(kColRemark);
+    row.checked = item->checkState(kColRange) == Qt::Checked;
+  }
+  return rows;
+}
+
+void CmdListUi::WriteRow(int row, const CmdListRow& content) {
+  QTreeWidgetItem* item = m_cmdList->topLevelItem(row);
+  if (!item) return;
+  item->setText(kColCommand, content.command);
+  item->setText(kColTime, content.time);
+  item->setText(kColBytes, content.bytes);
+  item->setText(kColRemark, content.remark);
+  item->setCheckState(kColRange, content.checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString CmdListUi::CmdListFolder() const {
+  const QString base = baseDir_ ? baseDir_() : QDir::currentPath();
+  return QDir(base).filePath(QStringLiteral("CmdList")) + u'/';
+}
+
+bool CmdListUi::ListJobRunning() const {
+  const uint8_t state = ctx_.worker->runState();
+  if (state != kRunBurnList && state != kRunReadList) return false;
+  ctx_.Message(kBusyText);
+  return true;
+}
+
+void CmdListUi::ShowMessages(const QStringList& messages) const {
+  for (const QString& m : messages) ctx_.Message(m);
+}
+
+int CmdListUi::Limit() const { return ctx_.link->cmdAreaLimit(); }
+int CmdListUi::FirmwareVersion() const { return ctx_.link->firmwareVersion(); }
+
+// --- the editor -------------------------------------------------------------
+
+void CmdListUi::OnNMClickCmdList(int row) {
+  QTreeWidgetItem* item = m_cmdList->topLevelItem(row);
+  if (!item) return;
+  m_curLine = row;
+  lineLabel_->setText(QString::number(row + 1));
+  remark_->setText(item->text(kColRemark));
+  if (item->text(kColCommand).isEmpty()) return;
+  cmdText_->setText(item->text(kColCommand));
+  if (!item->text(kColTime).isEmpty()) interval_->setText(item->text(kColTime));
+  // The check box goes into the record at once, except while a burn or
+  // read-back works on the records (the list keeps the tick either way).
+  const uint8_t state = ctx_.worker->runState();
+  if (state == kRunBurnList || state == kRunReadList) return;
+  const bool checked = item->checkState(kColRange) == Qt::Checked;
+  table_.Update(row, [checked](CmdLineRecord& r) { r.enabled = checked ? 1 : 0; });
+}
+
+void CmdListUi::OnBnClickedModifyLine() {
+  if (ListJobRunning()) return;
+  const QString text = cmdText_->text();
+  if (text.isEmpty()) {
+    ctx_.dialogs->ShowMessage(ctx_.window, QStringLiteral("Command empty!!"), ProgramTitle());
+    return;
+  }
+  QTreeWidgetItem* item = m_cmdList->topLevelItem(m_curLine);
+  CmdLineRecord record = table_.Get(m_curLine);
+  const int total = PackCommandText(ctx_, text, record.cmdCount, record.area());
+  record.intervalMs = ReadInterval(interval_->text());
+  record.enabled = item->checkState(kColRange) == Qt::Checked ? 1 : 0;
+  table_.Set(m_curLine, record);
+  if (total >= 1) {
+    item->setText(kColCommand, FormatCommandArea(record.cmdCount, record.area()));
+    item->setText(kColBytes, QString::number(total));
+    item->setText(kColRemark, remark_->text());
+  }
+  item->setText(kColTime, QString::number(record.intervalMs));
+  m_cmdList->setFocus();
+}
+
+void CmdListUi::OnEnChangeCmdText() {
+  const QString text = cmdText_->text();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const bool allowed = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') ||
+                         (c >= u'a' && c <= u'f') || c == u' ' || c == u'\r' || c == u'\n' ||
+                         c == u';';
+    if (!allowed) {
+      // Cut at the bad character; setting the text runs this handler again for
+      // the shortened text, which does the rest.
+      cmdText_->setText(text.left(i));
+      cmdText_->setCursorPosition(static_cast<int>(i));
+      cmdText_->deselect();
+      return;
+    }
+  }
+  if (text.isEmpty()) return;
+  uint8_t scratchCount = 0;
+  std::array<uint8_t, kCmdAreaSize> scratchArea{};
+  const int total = PackCommandText(ctx_, text, scratchCount, scratchArea);
+  lengthLabel_->setText(QStringLiteral("Len=%1 Bytes").arg(total));
+}
+
+void CmdListUi::OnEnChangeInterval() {
+  const int value = ReadDecimal(interval_->text());
+  if (value < 1 || value > 10000) {
+    interval_->setText(QStringLiteral("10"));
+    ctx_.dialogs->ShowMessage(ctx_.window,
+                              QStringLiteral("The command interval must be within 1ms~10000ms"),
+                              ProgramTitle());
+  }
+}
+
+void CmdListUi::OnBnClickedClearLine() {
+  if (ListJobRunning()) return;
+  table_.Update(m_curLine, [](CmdLineRecord& r) {
+    r.intervalMs = 0;
+    r.enabled = 0;
+    r.cmdCount = 0;
+    r.cmdArea[0] = 0;
+  });
+  WriteRow(m_curLine, CmdListRow{});
+}
+
+void CmdListUi::OnCbnSelchangeSwitchLine(QComboBox* control) {
+  const int index = control->currentIndex();
+  if (index <= 0) return;
+  SelectCmdLine(index - 1);
+}
+
+void CmdListUi::SelectCmdLine(int line) {
+  QTreeWidgetItem* item = m_cmdList->topLevelItem(line);
+  if (!item) return;
+  if (QTreeWidgetItem* old = m_cmdList->topLevelItem(m_curLine)) old->setSelected(false);
+  m_cmdList->clearSelection();
+  m_cmdList->setCurrentItem(item);
+  item->setSelected(true);
+  m_curLine = line;
+  m_cmdList->setFocus();
+  m_cmdList->scrollToItem(item, QAbstractItemView::EnsureVisible);
+  lineLabel_->setText(QString::number(line + 1));
+  if (!item->text(kColCommand).isEmpty()) {
+    cmdText_->setText(item->text(kColCommand));
+    interval_->setText(item->text(kColTime));
+  }
+}
+
+// --- DMX value ranges ---------------------------------------------------------
+
+void CmdListUi::OnCbnSelchangeDmxChMode() {
+  const int mode = dmxMode_->currentIndex();
+  if (mode < 0) return;   // no selection: nothing to store
+  {
+    std::lock_guard lock(ctx_.state->serialMutex);
+    ctx_.state->serialSetting.dmxChannelMode = static_cast<uint8_t>(mode);
+  }
+  RelabelDmxRanges(mode);
+}
+
+void CmdListUi::RelabelDmxRanges(int mode) {
+  if (mode < 0 || mode >= kDmxChannelModeCount) return;
+  for (int r = 0; r < kCmdLineCount && r < m_cmdList->topLevelItemCount(); ++r)
+    m_cmdList->topLevelItem(r)->setText(kColRange, DmxRangeLabel(mode, r));
+}
+
+// --- list and records -----------------------------------------------------------
+
+void CmdListUi::SyncListToRecords(bool updateBytes) {
+  CmdListRows rows = ReadRows();
+  QStringList messages;
+  dalvo::SyncListToRecords(rows, table_, updateBytes, Limit(), FirmwareVersion(), &messages);
+  if (updateBytes) {
+    for (int r = 0; r < kCmdLineCount; ++r)
+      m_cmdList->topLevelItem(r)->setText(kColBytes, rows[static_cast<size_t>(r)].bytes);
+  }
+  ShowMessages(messages);
+}
+
+void CmdListUi::FillListFromRecords(const CmdLineRecords& records) {
+  const CmdListRows before = ReadRows();
+  CmdListRows rows = before;
+  QStringList messages;
+  dalvo::FillListFromRecords(records, rows, Limit(), &messages);
+  for (int r = 0; r < kCmdLineCount; ++r) {
+    if (!(rows[static_cast<size_t>(r)] == before[static_cast<size_t>(r)]))
+      WriteRow(r, rows[static_cast<size_t>(r)]);
+  }
+  ShowMessages(messages);
+}
+
+// --- list files -------------------------------------------------------------------
+
+void CmdListUi::OnBnClickedSaveCmdList() {
+  const QString chosen = ctx_.dialogs->GetSaveFileName(ctx_.window, QStringLiteral("Save CmdList"),
+                                                       CmdListFolder(), kListFilter);
+  if (chosen.isEmpty()) return;
+  const QString path = CmdListSavePath(chosen);
+  QString error;
+  if (!SaveCmdListFile(path, ReadRows(), &error)) {
+    ctx_.Message(QStringLiteral("Save command list failed!\r\n%1\r\n%2")
+                     .arg(QDir::toNativeSeparators(path), error));
+  }
+}
+
+void CmdListUi::OnBnClickedImportCmdList() {
+  if (ListJobRunning()) return;
+  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, QStringLiteral("Open CmdList"),
+                                                     CmdListFolder(), kListFilter);
+  if (path.isEmpty()) return;
+  const CmdListRows rows = LoadCmdListFile(path);
+  for (int r = 0; r < kCmdLineCount; ++r) {
+    CmdListRow row = rows[static_cast<size_t>(r)];
+    row.bytes = m_cmdList->topLevelItem(r)->text(kColBytes);   // the sync below sets it
+    WriteRow(r, row);
+  }
+  SyncListToRecords(true);
+}
+
+// --- burn and read-back --------------------------------------------------------------
+
+void CmdListUi::OnBnClickedBurnCmdList() {
+  // The records must not be rebuilt under a running burn or read-back.
+  if (ListJobRunning()) return;
+  SyncListToRecords(false);
+  const CmdLineRecords records = table_.Snapshot();
+  int lines = 0;
+  for (const auto& r : records) lines += r.cmdCount != 0 ? 1 : 0;
+  if (lines == 0) {
+    ctx_.Message(QStringLiteral("The command list is empty, no commands!"));
+    return;
+  }
+  ctx_.Message(QStringLiteral("There are %1 command lines").arg(lines));
+  if (!ctx_.BusyGuard()) return;
+  jobs_.burnStep = 1;
+  ctx_.worker->SetRunState(kRunBurnList);
+}
+
+void CmdListUi::OnBnClickedReadCmdList() {
+  if (!ctx_.BusyGuard()) return;
+  ctx_.worker->SetRunState(kRunReadList);
+}
+
+}  // namespace dalvo
