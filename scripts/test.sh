@@ -21,5 +21,8 @@ scripts/build.sh build-asan address
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan
 
 echo "== TSan build =="
-scripts/build.sh build-tsan thread
+# Only the programs of the tests labelled tsan (and the device program they start).
+scripts/build.sh build-tsan thread dalvo-virtual-device
+mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
+scripts/build.sh build-tsan thread "${tsan_tests[@]}"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan

@@ -6,11 +6,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
 #include "app/dalvo_dlg.h"
+#include "cmdlist/ui/cmdlist_ui.h"
 #include "device/frame.h"
 #include "device/transports.h"
 #include "device/ui/controls.h"
@@ -209,6 +211,52 @@ class EndToEndTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
     w.Click(1018);
     QCOMPARE(w.Status(), QString("Normal APP operation mode!"));
+  }
+
+  // A burn into the device program, a restart of the program with its state
+  // file, and a read-back by a new window give the lines that were burnt.
+  void burnThenReadBackAcrossARestart() {
+    QTemporaryDir dir;
+    const QString state = dir.filePath("device.json");
+    const QString burnOk = "Send all command lines! Burning command list to device successfully!";
+    CmdListRows burnt;
+    {
+      DeviceProgram device({"--state", state});
+      QVERIFY2(device.started(), qPrintable(device.error()));
+      Window w(device.deviceOption());
+      QVERIFY2(w.dlg, qPrintable(w.error));
+      QTRY_VERIFY_WITH_TIMEOUT(w.dlg->link().deviceOpen(), 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(w.dlg->worker().runState(), uint8_t{0}, 10000);
+      auto* ui = w.dlg->findChild<CmdListUi*>();
+      QVERIFY(ui);
+      ui->WriteRow(2, CmdListRow{"55 AA 01", "300", QString(), "pump", true});
+      ui->WriteRow(16, CmdListRow{"01;02 03", "20", QString(), "lamp", false});
+      w.Click(1054);
+      QCOMPARE(w.dialogs.texts(), QStringList{"There are 2 command lines"});
+      QTRY_COMPARE_WITH_TIMEOUT(w.Status(), burnOk, 30000);
+      QTRY_COMPARE_WITH_TIMEOUT(w.dlg->worker().runState(), uint8_t{0}, 10000);
+      QCOMPARE(device.TraceCount("in  CMD_LIST_WRITE"), 2);
+      burnt = ui->ReadRows();
+    }
+    DeviceProgram device({"--state", state});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    Window w(device.deviceOption());
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    QTRY_VERIFY_WITH_TIMEOUT(w.dlg->link().deviceOpen(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dlg->worker().runState(), uint8_t{0}, 10000);
+    auto* ui = w.dlg->findChild<CmdListUi*>();
+    QVERIFY(ui);
+    w.Click(1056);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QString("Read command list completed!"), 30000);
+    const CmdListRows read = ui->ReadRows();
+    for (int r : {2, 16}) {
+      // The read-back shows the bytes in its own tidy spacing.
+      QCOMPARE(QString(read[size_t(r)].command).remove(' '), QString(burnt[size_t(r)].command).remove(' '));
+      QCOMPARE(read[size_t(r)].time, burnt[size_t(r)].time);
+      QCOMPARE(read[size_t(r)].checked, burnt[size_t(r)].checked);
+    }
+    QVERIFY(read[0].command.isEmpty());
+    QCOMPARE(device.TraceCount("in  CMD_LIST_READ"), 32);
   }
 
   // --state keeps what the tool wrote across a restart of the device program.

@@ -134,6 +134,18 @@ class CmdListTransferTest : public QObject {
     QCOMPARE(stored[0][0], uint8_t{0});
   }
 
+  void refusedBeginIsSentAgain() {
+    makeWindow(0x0104);
+    setRow(0, "01", "10", true);
+    device_->RefuseNext(5);
+    click(1054);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kBurnOk, kJobTimeoutMs);
+    QCOMPARE(sent(CMD_LIST_BEGIN).size(), size_t{2});
+    QCOMPARE(sent(CMD_LIST_WRITE).size(), size_t{1});
+    // The refused begin command changed nothing: the same frame went twice.
+    QCOMPARE(sent(CMD_LIST_BEGIN)[0], sent(CMD_LIST_BEGIN)[1]);
+  }
+
   void fullBurnAndReadBackGiveTheSameLines() {
     makeWindow(0x0105);   // limit 52: a read-back answer carries the whole area
     for (int r = 0; r < 31; ++r) {
