@@ -101,8 +101,10 @@ void DeviceWorker::Loop() {
     // following wait at once, so no request is missed.
     const uint64_t generation = wakeCount_.load();
     if (!link_.deviceOpen()) {
-      // Nothing is sent without a device; a pending job starts once it is back.
-      WaitForWake(generation, kPauseNoDevice);
+      // Nothing is sent without a device. Idle, the worker sleeps until woken;
+      // a pending job is looked at again every 30 ms (and at once when the
+      // window wakes the worker after finding the device).
+      WaitForWake(generation, runState_.load() == kRunIdle ? -1 : kPauseNoDevice);
       continue;
     }
     const uint8_t state = runState_.load();

@@ -48,6 +48,9 @@ class DeviceWorker {
   ~DeviceWorker();   // stops and joins
 
   // Installs the job of a run state (before Start). Subsystems add their jobs.
+  // The job of kRunUpgrade is the transfer (RunUpgrade): the worker's own
+  // hand-over asks the device into its loader and runs that job once the
+  // device reports the loader (mcuMode 0x0F); the run state then goes to 0.
   void SetJob(uint8_t runState, Job job);
 
   void Start();

@@ -19,6 +19,7 @@
 #include "device/ui/controls.h"
 #include "device/ui/device_ui.h"
 #include "support/recording_dialogs.h"
+#include "unit/device/device_process.h"
 #include "unit/device/scripted_transport.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/tcp_server.h"
@@ -134,12 +135,13 @@ class DeviceWindowTest : public QObject {
   void factoryResetAnsweredNoSendsNothing() {
     Rig rig;
     rig.Start();
+    const QString before = rig.Status();   // the start-up's settings read
     rig.dialogs.yesNoAnswers.push_back(false);
     rig.Click(1062);
     QCOMPARE(rig.dialogs.questions.size(), size_t{1});
     QCOMPARE(rig.dialogs.questions[0].caption, QStringLiteral("USB Device DMX512+Uart+MIDI+SW Configure"));
     QVERIFY(rig.device->received().empty());
-    QCOMPARE(rig.Status(), QString());
+    QCOMPARE(rig.Status(), before);
   }
 
   void guardsRefuseWithTheStandardCaption() {
@@ -219,27 +221,10 @@ class DeviceWindowTest : public QObject {
 
   void unplugAndReplugOverTheVirtualLink() {
     // The device program serves the link from its own process.
-    QProcess device;
-    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
-    device.setArguments({"--listen", "127.0.0.1:0"});
-    device.setProcessChannelMode(QProcess::SeparateChannels);
-    device.start();
-    auto cleanup = qScopeGuard([&] {
-      device.closeWriteChannel();
-      device.kill();
-      device.waitForFinished(10000);
-    });
-    QVERIFY(device.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
-    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
-    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
-    auto console = [&](const char* line) {
-      device.write(line);
-      device.write("\n");
-      QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-      QCOMPARE(device.readLine().trimmed(), QByteArray("ok"));
-    };
+    test::DeviceProcess device;
+    const auto port = static_cast<quint16>(device.Start(DALVO_VIRTUAL_DEVICE));
+    QVERIFY(port != 0);
+    auto console = [&](const char* line) { QCOMPARE(QString::fromStdString(device.Console(line)), QStringLiteral("ok")); };
 
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;
@@ -275,6 +260,12 @@ class DeviceWindowTest : public QObject {
     vdev::Identity keySer;
     keySer.product = QStringLiteral("Key-Ser");
     Rig rig(0.05, keySer);
+    // The settings read at the end of start-up sets the function check boxes
+    // and the groups they switch: give the device the settings a switch-only
+    // model holds (switch inputs on, everything else off).
+    vdev::StoredState stored = rig.device->state();
+    stored.serial[0] = 0x08;
+    rig.device->SetState(stored);
     rig.Start();
     auto enabled = [&](int id) { return Ctl<QWidget>(rig.w(), id)->isEnabled(); };
     auto checked = [&](int id) { return Ctl<QCheckBox>(rig.w(), id)->isChecked(); };

@@ -167,14 +167,15 @@ TEST_F(WorkerFixture, ResetDuringHandOverStopsTheEnterRequests) {
   EXPECT_EQ(worker->runState(), kRunIdle);
 }
 
-TEST_F(WorkerFixture, StopEndsAJobInTheMiddleOfALongWait) {
+TEST_F(WorkerFixture, StopEndsAJobInTheMiddleOfItsWaits) {
   ASSERT_TRUE(link->FindDevice().opened);
-  pacing.setScale(1.0);
+  pacing.setScale(1.0);   // the program's own timing: 200 read attempts are 20 s
   std::promise<void> entered;
   worker->SetJob(kRunBurnList, [&] {
     entered.set_value();
-    // A job's wait (here 100 s) and its loop, as the burn job makes them.
+    // The waits of a long job: an answer that never comes, then a pause.
     while (worker->JobMayContinue(kRunBurnList)) {
+      link->Request(CMD_UPGRADE_DATA, {}, 200, [&] { return worker->JobMayContinue(kRunBurnList); });
       if (!pacing.Pause(100000)) break;
     }
     return DeviceWorker::kPauseDefault;
@@ -182,6 +183,7 @@ TEST_F(WorkerFixture, StopEndsAJobInTheMiddleOfALongWait) {
   worker->Start();
   worker->SetRunState(kRunBurnList);
   entered.get_future().wait();
+  ASSERT_TRUE(WaitFor([&] { return !transport->written().empty(); }));
   auto stopped = std::async(std::launch::async, [&] { worker->Stop(); });
   EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready);
 }

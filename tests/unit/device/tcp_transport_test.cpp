@@ -1,0 +1,131 @@
+// The virtual link against the device program: identity, reports in both
+// directions, late and short reports, and the device leaving and coming back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "device/frame.h"
+#include "device/transports.h"
+#include "device_process.h"
+
+namespace dalvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class F>
+bool WaitFor(F cond, std::chrono::milliseconds deadline = 10s) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class VirtualLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = static_cast<quint16>(device_.Start(DALVO_VIRTUAL_DEVICE));
+    ASSERT_NE(port_, 0);
+    path_ = TcpDevicePath("127.0.0.1", port_);
+  }
+  void Console(const char* line) { ASSERT_EQ(device_.Console(line), "ok") << line; }
+  static Report Frame(uint8_t code) {
+    Report r{};
+    BuildFrameInto(r, code, 0, nullptr);
+    return r;
+  }
+
+  test::DeviceProcess device_;
+  quint16 port_ = 0;
+  QString path_;
+};
+
+TEST_F(VirtualLink, ListsTheDeviceAndExchangesReports) {
+  auto t = MakeTcpTransport("127.0.0.1", port_);
+  const auto list = t->Enumerate();   // connected before the first search
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].path, path_);
+  EXPECT_EQ(list[0].vendorId, 0x28E9);
+  EXPECT_EQ(list[0].productId, 0x1681);
+  EXPECT_EQ(list[0].version, 0x0105);
+  EXPECT_EQ(list[0].product, "LumKey-SerTonReg");
+  EXPECT_EQ(list[0].manufacturer, "Dalvo Lighting Co., Ltd");
+  EXPECT_TRUE(t->reportsPresence());
+
+  EXPECT_FALSE(t->Write(Frame(CMD_READ_MODE).data(), 200));   // not open yet
+  EXPECT_FALSE(t->Open("tcp:127.0.0.1:1"));
+  ASSERT_TRUE(t->Open(path_));
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_MODE).data(), 200));
+  Report in{};
+  ASSERT_EQ(t->Read(in.data(), 2000), kReportSize);
+  EXPECT_EQ(in[1], 0xE5);
+  EXPECT_EQ(in[3], 16);
+  EXPECT_TRUE(FrameChecksumOk(in));
+}
+
+TEST_F(VirtualLink, LateReportGoesToTheNextReadAndShortReportsKeepTheirLength) {
+  auto t = MakeTcpTransport("127.0.0.1", port_);
+  ASSERT_TRUE(t->Open(path_));
+  Console("late 300");
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_MODE).data(), 200));
+  Report in{};
+  EXPECT_EQ(t->Read(in.data(), 20), 0);            // timed out, not cancelled
+  ASSERT_EQ(t->Read(in.data(), 5000), kReportSize);  // the late answer arrives here
+  EXPECT_EQ(in[1], 0xE5);
+
+  Console("short 12");
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_ID).data(), 200));
+  EXPECT_EQ(t->Read(in.data(), 5000), 12);
+}
+
+TEST_F(VirtualLink, DeviceLeavingAndComingBackIsReported) {
+  auto t = MakeTcpTransport("127.0.0.1", port_);
+  std::mutex mu;
+  std::vector<std::pair<QString, bool>> events;
+  t->SetPresenceCallback([&](const QString& path, bool arrived) {
+    std::lock_guard lock(mu);
+    events.emplace_back(path, arrived);
+  });
+  auto count = [&] {
+    std::lock_guard lock(mu);
+    return events.size();
+  };
+  ASSERT_TRUE(t->Open(path_));
+  Console("unplug");
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }));
+  EXPECT_TRUE(t->Enumerate().empty());
+  EXPECT_FALSE(t->IsOpen());
+  Report in{};
+  EXPECT_FALSE(t->Write(Frame(CMD_READ_MODE).data(), 200));
+  EXPECT_EQ(t->Read(in.data(), 10), 0);
+
+  Console("replug");
+  ASSERT_TRUE(WaitFor([&] { return count() == 2; }));   // reconnects every 250 ms
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(events[0], std::make_pair(path_, false));
+    EXPECT_EQ(events[1], std::make_pair(path_, true));
+  }
+  ASSERT_EQ(t->Enumerate().size(), 1u);
+  ASSERT_TRUE(t->Open(path_));
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_MODE).data(), 200));
+  EXPECT_EQ(t->Read(in.data(), 5000), kReportSize);
+  t->SetPresenceCallback({});
+}
+
+TEST(TransportOption, NamesUsbOrTheVirtualLink) {
+  QString error;
+  EXPECT_NE(MakeTransportFromOption("", &error), nullptr);
+  for (const char* bad : {"usb", "tcp:", "tcp:host", "tcp:host:0", "tcp:host:70000", "tcp::x"}) {
+    error.clear();
+    EXPECT_EQ(MakeTransportFromOption(bad, &error), nullptr) << bad;
+    EXPECT_FALSE(error.isEmpty()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace dalvo
