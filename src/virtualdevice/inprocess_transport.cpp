@@ -71,7 +71,7 @@ class InProcessTransport : public HidTransport {
     auto answer = device_->TakeAnswer(deadline, gen);
     if (!answer) return 0;
     const std::size_t n = std::min<std::size_t>(answer->size(), kReportSize);
-    std::memcpy(report, answer->data(), n);
+    if (n > 0) std::memcpy(report, answer->data(), n);
     return static_cast<int>(n);
   }
 

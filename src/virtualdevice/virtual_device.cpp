@@ -506,7 +506,7 @@ void VirtualDevice::RespondBytes(uint8_t code, const std::vector<uint8_t>& paylo
   const auto n = static_cast<uint8_t>(std::min<std::size_t>(payload.size(), kMaxPayload));
   frame[0] = code;
   frame[1] = n;
-  std::memcpy(frame + 2, payload.data(), n);
+  if (n > 0) std::memcpy(frame + 2, payload.data(), n);
   uint16_t crc = DeviceCrc16(frame, n + 2u);
   if (corruptCount_ > 0) {
     --corruptCount_;

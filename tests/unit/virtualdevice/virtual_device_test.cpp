@@ -20,7 +20,7 @@ Report MakeReport(uint8_t code, const Bytes& payload, int lengthByte = -1) {
   Report r{};
   r[1] = code;
   r[2] = static_cast<uint8_t>(lengthByte < 0 ? payload.size() : lengthByte);
-  std::memcpy(r.data() + 3, payload.data(), payload.size());
+  if (!payload.empty()) std::memcpy(r.data() + 3, payload.data(), payload.size());
   const uint16_t crc = DeviceCrc16(r.data() + 1, std::min<std::size_t>(r[2], 60) + 2);
   r[63] = static_cast<uint8_t>(crc >> 8);
   r[64] = static_cast<uint8_t>(crc & 0xFF);
