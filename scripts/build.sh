@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# build.sh DIR [SANITIZE]: configures and builds one build tree.
+# build.sh DIR [SANITIZE [TARGET...]]: configures and builds one build tree
+# (all targets, or only the ones named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 san=${2:-}
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDALVO_SANITIZE="$san" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+shift $(( $# < 2 ? $# : 2 ))
+type=RelWithDebInfo
+[ -n "$san" ] && type=Debug   # sanitizer trees: no optimisation to wait for
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DDALVO_SANITIZE="$san" "${launcher[@]}" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$dir" -j"$(nproc)" --target "$@"
+else
+  cmake --build "$dir" -j"$(nproc)"
+fi

@@ -9,7 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$PWD/tests/tsan.supp
 jobs=$(nproc)
 
 echo "== plain build =="
@@ -21,5 +21,8 @@ scripts/build.sh build-asan address
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE nosan
 
 echo "== TSan build =="
-scripts/build.sh build-tsan thread
+# Only the programs of the tests labelled tsan (and the device program they start).
+scripts/build.sh build-tsan thread dalvo-virtual-device
+mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
+scripts/build.sh build-tsan thread "${tsan_tests[@]}"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan

@@ -2,6 +2,10 @@
 // the steps they own.
 #include "app/dalvo_dlg.h"
 #include "cmdlist/ui/cmdlist_ui.h"
+#include "config/ui/byte_stream_ui.h"
+#include "config/ui/modbus_master_ui.h"
+#include "config/ui/serial_settings_ui.h"
+#include "config/ui/switch_settings_ui.h"
 #include "device/transports.h"
 #include "device/ui/device_ui.h"
 #include "firmware/ui/maintenance_ui.h"
@@ -25,6 +29,15 @@ void CDalvoDlg::CreateSubsystems() {
   auto cmdList = std::make_unique<CmdListUi>(ctx_, [this] { return m_baseDir; });
   setUpCommandList_ = [p = cmdList.get()] { p->SetUp(); };
   controllers_.push_back(std::move(cmdList));
+
+  // Settings groups (children of the window, so tests can reach them); the
+  // serial settings read is start-up step 31.
+  auto serial = std::make_unique<SerialSettingsUi>(ctx_, this);
+  readSettings_ = [p = serial.get()] { p->OnBnClickedReadSerial(); };
+  controllers_.push_back(std::move(serial));
+  controllers_.push_back(std::make_unique<SwitchSettingsUi>(ctx_, this));
+  controllers_.push_back(std::make_unique<ByteStreamUi>(ctx_, this));
+  controllers_.push_back(std::make_unique<ModbusMasterUi>(ctx_, this));
 }
 
 }  // namespace dalvo

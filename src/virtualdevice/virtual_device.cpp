@@ -247,6 +247,7 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
       if (!noPayload()) return;
       // A burn replaces the whole table: lines that are not sent stay empty.
       for (auto& line : stored_.lines) line.fill(0);
+      stored = true;
       Respond(rc, {kStatusOk});
       return;
     case CMD_LIST_WRITE: {
@@ -263,6 +264,7 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
       auto& rec = stored_.lines[line - 1];
       rec.fill(0);
       std::memcpy(rec.data(), payload + 1, 4 + limit);
+      stored = true;
       Respond(rc, {kStatusOk, line});
       return;
     }

@@ -17,6 +17,14 @@
 
 using namespace dalvo;
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer: when QtTest tears down its watchdog
+// thread, the join happens inside uninstrumented Qt and the sanitizer reports
+// the teardown as a race. Accesses made by uninstrumented libraries are left
+// out; our own code (instrumented) is checked in full.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
+
 namespace {
 
 constexpr int kJobTimeoutMs = 30000;
@@ -124,6 +132,18 @@ class CmdListTransferTest : public QObject {
     QCOMPARE(stored[2][0], uint8_t{1});
     QCOMPARE(stored[16][0], uint8_t{2});
     QCOMPARE(stored[0][0], uint8_t{0});
+  }
+
+  void refusedBeginIsSentAgain() {
+    makeWindow(0x0104);
+    setRow(0, "01", "10", true);
+    device_->RefuseNext(5);
+    click(1054);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kBurnOk, kJobTimeoutMs);
+    QCOMPARE(sent(CMD_LIST_BEGIN).size(), size_t{2});
+    QCOMPARE(sent(CMD_LIST_WRITE).size(), size_t{1});
+    // The refused begin command changed nothing: the same frame went twice.
+    QCOMPARE(sent(CMD_LIST_BEGIN)[0], sent(CMD_LIST_BEGIN)[1]);
   }
 
   void fullBurnAndReadBackGiveTheSameLines() {

@@ -89,16 +89,16 @@ struct ConfigRig {
     stream = Controller<ByteStreamUi>();
     modbus = Controller<ModbusMasterUi>();
     dlg->Startup();
-    if (withDevice && !dlg->link().deviceOpen()) dlg->link().FindDevice();
+    // Start-up has read the serial settings; the tests look at what comes after.
     dialogs.clear();
+    device->clearReceived();
   }
-  // The window's own controller when it made one, else one made here (before
-  // the start-up, as the window does).
+  // The window's own controller of a group.
   template <class T>
   T* Controller() {
-    if (T* c = dlg->findChild<T*>()) return c;
-    own.push_back(std::make_unique<T>(dlg->context()));
-    return static_cast<T*>(own.back().get());
+    T* c = dlg->findChild<T*>();
+    if (!c) qFatal("the main window made no %s", T::staticMetaObject.className());
+    return c;
   }
 
   QWidget* w() const { return dlg.get(); }
@@ -119,7 +119,6 @@ struct ConfigRig {
   std::shared_ptr<vdev::VirtualDevice> device;
   RewritingTransport* rewriter = nullptr;
   std::unique_ptr<CDalvoDlg> dlg;
-  std::vector<std::unique_ptr<QObject>> own;
   SerialSettingsUi* serial = nullptr;
   SwitchSettingsUi* switches = nullptr;
   ByteStreamUi* stream = nullptr;

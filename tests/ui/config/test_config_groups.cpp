@@ -58,7 +58,7 @@ class ConfigGroupsTest : public QObject {
   void startupShowsTheDeviceSerialSettings() {
     auto device = std::make_shared<vdev::VirtualDevice>();
     vdev::StoredState s = device->state();
-    s.serial[0] = 0x3B;                                        // receives DMX512; switches off
+    s.serial[0] = 0x33;                                        // receives DMX512; switches off
     s.serial[4] = 0x00, s.serial[5] = 0x4B, s.serial[6] = 0;   // 19200
     s.serial[12] = 17;
     s.serial[13] = 40;
@@ -71,7 +71,6 @@ class ConfigGroupsTest : public QObject {
     o.pacingScale = 0.05;
     o.baseDir = dir.path();
     CDalvoDlg dlg(std::move(o));
-    if (!dlg.findChild<SerialSettingsUi*>()) QSKIP("the main window does not make the settings controllers yet");
     dlg.Startup();
     QCOMPARE(MustCtl<QPlainTextEdit>(&dlg, 1000)->toPlainText(), QStringLiteral("Successfully read serial port parameters!"));
     QCOMPARE(MustCtl<QComboBox>(&dlg, 1022)->currentText(), QStringLiteral("19200"));
@@ -94,7 +93,6 @@ class ConfigGroupsTest : public QObject {
     o.pacingScale = 0.05;
     o.baseDir = dir.path();
     CDalvoDlg dlg(std::move(o));
-    if (!dlg.findChild<SerialSettingsUi*>()) QSKIP("the main window does not make the settings controllers yet");
     dlg.Startup();
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("USB device not found!")});
     QCOMPARE(MustCtl<QComboBox>(&dlg, 1022)->currentText(), QStringLiteral("115200"));

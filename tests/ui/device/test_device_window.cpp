@@ -135,12 +135,13 @@ class DeviceWindowTest : public QObject {
   void factoryResetAnsweredNoSendsNothing() {
     Rig rig;
     rig.Start();
+    const QString before = rig.Status();   // the start-up's settings read
     rig.dialogs.yesNoAnswers.push_back(false);
     rig.Click(1062);
     QCOMPARE(rig.dialogs.questions.size(), size_t{1});
     QCOMPARE(rig.dialogs.questions[0].caption, QStringLiteral("USB Device DMX512+Uart+MIDI+SW Configure"));
     QVERIFY(rig.device->received().empty());
-    QCOMPARE(rig.Status(), QString());
+    QCOMPARE(rig.Status(), before);
   }
 
   void guardsRefuseWithTheStandardCaption() {
@@ -287,6 +288,12 @@ class DeviceWindowTest : public QObject {
     vdev::Identity keySer;
     keySer.product = QStringLiteral("Key-Ser");
     Rig rig(0.05, keySer);
+    // The settings read at the end of start-up sets the function check boxes
+    // and the groups they switch: give the device the settings a switch-only
+    // model holds (switch inputs on, everything else off).
+    vdev::StoredState stored = rig.device->state();
+    stored.serial[0] = 0x08;
+    rig.device->SetState(stored);
     rig.Start();
     auto enabled = [&](int id) { return Ctl<QWidget>(rig.w(), id)->isEnabled(); };
     auto checked = [&](int id) { return Ctl<QCheckBox>(rig.w(), id)->isChecked(); };

@@ -209,6 +209,40 @@ TEST(CommandList, LimitFollowsVersionWordAndLinesReadBack) {
   }
 }
 
+// The program saves its state file when this listener fires: every change of
+// what the device keeps in flash must raise it, and nothing else.
+TEST(StoredState, ListenerFiresForEveryStoredChangeOnly) {
+  Bus bus;
+  int calls = 0;
+  bus.dev->SetStoreListener([&] { ++calls; });
+  struct Case {
+    const char* what;
+    uint8_t code;
+    Bytes payload;
+    bool stores;
+  } cases[] = {
+      {"list begin", CMD_LIST_BEGIN, {}, true},
+      {"list write", CMD_LIST_WRITE, Cat({1}, Bytes(56, 1)), true},
+      {"serial write", CMD_WRITE_SERIAL, Cat({28}, Bytes(28, 2)), true},
+      {"switch write", CMD_WRITE_SWITCH, Cat({kSwitchEntries}, Bytes(9, 2)), true},
+      {"stream write", CMD_SET_DMX_TO_UART, Cat({20}, Bytes(20, 2)), true},
+      {"modbus write", CMD_WRITE_MODBUS_MASTER, Cat({8}, Bytes(8, 2)), true},
+      {"scene record", CMD_SCENE_RECORD, {2}, true},
+      {"factory reset", CMD_FACTORY_RESET, {}, true},
+      {"refused write", CMD_WRITE_SERIAL, Cat({27}, Bytes(28, 2)), false},
+      {"list read", CMD_LIST_READ, {1}, false},
+      {"serial read", CMD_READ_SERIAL, {}, false},
+      {"dmx write", CMD_DMX_WRITE, {0, 0, 1, 5}, false},
+      {"show scene", CMD_SHOW_SCENE, {2}, false},
+  };
+  for (const auto& c : cases) {
+    calls = 0;
+    bus.Send(c.code, c.payload);
+    EXPECT_EQ(calls, c.stores ? 1 : 0) << c.what;
+    bus.dev->ClearAnswers();
+  }
+}
+
 // --- DMX, scenes, serial output ------------------------------------------------
 
 TEST(Dmx, OutputImageScenesInputAndUart) {
@@ -514,7 +548,7 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
   std::atomic<int> answers{0};
   std::atomic<bool> done{false};
   auto worker = [&](uint8_t code) {
-    while (!done.load()) {
+    while (!done) {
       std::lock_guard lock(exchange);
       if (!dev->plugged()) continue;
       if (!t->IsOpen() || !t->Write(MakeReport(code, {}).data(), 200)) {
@@ -530,13 +564,14 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
     dev->Unplug(2);
     std::this_thread::sleep_for(3ms);
   }
-  // Both threads go on until the device is back and has answered.
-  ASSERT_TRUE(Bus::WaitFor([&] { return dev->plugged(); }));
-  const bool answered = Bus::WaitFor([&] { return answers.load() > 0; });
+  EXPECT_TRUE(Bus::WaitFor([&] { return dev->plugged(); }));
+  // Both threads get answers again once the device is back for good.
+  const int before = answers.load();
+  const bool more = Bus::WaitFor([&] { return answers.load() > before + 10; });
   done = true;
   a.join();
   b.join();
-  EXPECT_TRUE(answered);
+  EXPECT_TRUE(more);
   EXPECT_GE(presence.load(), 2);
 }
 

@@ -1,0 +1,302 @@
+// End to end: the dalvo-virtual-device program in its own process, and the
+// tool both as the real dalvo-config program and as its real main window in
+// this process, connected over the virtual link.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTreeWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+
+#include "app/dalvo_dlg.h"
+#include "cmdlist/ui/cmdlist_ui.h"
+#include "device/frame.h"
+#include "device/transports.h"
+#include "device/ui/controls.h"
+#include "e2e/support/device_program.h"
+#include "support/recording_dialogs.h"
+
+using namespace dalvo;
+using dalvo::e2e::DeviceProgram;
+
+namespace {
+
+// The tool's window in this process, on the virtual link to the program.
+struct Window {
+  test::RecordingDialogs dialogs;
+  QTemporaryDir dir;
+  std::unique_ptr<CDalvoDlg> dlg;
+  QString error;
+
+  explicit Window(const QString& deviceOption) {
+    DlgOptions o;
+    o.transport = MakeTransportFromOption(deviceOption, &error);
+    if (!o.transport) return;
+    o.dialogs = &dialogs;
+    o.pacingScale = 1.0;   // real read waits over a real socket between processes
+    o.baseDir = dir.path();
+    dlg = std::make_unique<CDalvoDlg>(std::move(o));
+    dlg->Startup();
+  }
+  QString Status() const { return Ctl<QPlainTextEdit>(dlg.get(), 1000)->toPlainText(); }
+  QString Info() const { return Ctl<QPlainTextEdit>(dlg.get(), 1007)->toPlainText(); }
+  void Click(int id) const { Ctl<QPushButton>(dlg.get(), id)->click(); }
+};
+
+QString InfoText(const QString& model, const QString& version, const QString& serial) {
+  return QStringLiteral("USB device Connected-OK！\nModel：%1 %2\nSN: %3").arg(model, version, serial);
+}
+
+// A raw client of the virtual link: the protocol is a contract of its own.
+struct LinkClient {
+  QTcpSocket socket;
+  QByteArray buffer;
+  QJsonObject identity;
+
+  bool Connect(quint16 port) {
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10000)) return false;
+    QDeadlineTimer deadline(10000);
+    while (!socket.canReadLine() && !deadline.hasExpired()) socket.waitForReadyRead(50);
+    identity = QJsonDocument::fromJson(socket.readLine()).object();
+    return !identity.isEmpty();
+  }
+  QByteArray Request(uint8_t code, const QByteArray& payload = {}) {
+    Report r{};
+    BuildFrameInto(r, code, static_cast<uint8_t>(payload.size()),
+                   reinterpret_cast<const uint8_t*>(payload.constData()));
+    socket.write(QByteArray(1, char(kReportSize)) + QByteArray(reinterpret_cast<const char*>(r.data()), kReportSize));
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+      if (!buffer.isEmpty() && buffer.size() >= 1 + static_cast<uint8_t>(buffer[0])) {
+        const int n = static_cast<uint8_t>(buffer[0]);
+        QByteArray m = buffer.mid(1, n);
+        buffer.remove(0, 1 + n);
+        return m;
+      }
+      if (socket.waitForReadyRead(50)) buffer.append(socket.readAll());
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void toolCommandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outContains");
+    QTest::addColumn<QString>("errContains");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--device" << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "dalvo-config 1.7.0" << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "" << "frobnicate";
+    QTest::newRow("bad device") << QStringList{"--device", "usb:1"} << 2 << "" << "--device";
+    QTest::newRow("device without port") << QStringList{"--device", "tcp:127.0.0.1"} << 2 << "" << "--device";
+    QTest::newRow("stray argument") << QStringList{"extra"} << 2 << "" << "extra";
+  }
+  void toolCommandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outContains);
+    QFETCH(QString, errContains);
+    const auto r = e2e::RunConfig(args);
+    QVERIFY2(r.finished, "dalvo-config did not end");
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.out.contains(outContains), qPrintable(r.out));
+    QVERIFY2(r.err.contains(errContains), qPrintable(r.err));
+  }
+
+  void deviceCommandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outContains");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "unplug [MS]";
+    QTest::newRow("bad listen") << QStringList{"--listen", "nowhere"} << 2 << "";
+    QTest::newRow("bad port") << QStringList{"--listen", "127.0.0.1:70000"} << 2 << "";
+    QTest::newRow("bad version") << QStringList{"--version", "V1.5"} << 2 << "";
+    QTest::newRow("bad mcu id") << QStringList{"--mcu-id", "0102"} << 2 << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "";
+  }
+  void deviceCommandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outContains);
+    QProcess p;
+    p.start(e2e::VirtualDeviceProgram(), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    QVERIFY(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(outContains));
+    if (exitCode != 0) QVERIFY(!p.readAllStandardError().isEmpty());
+  }
+
+  // The dalvo-config program itself connects, and reconnects after the device
+  // left the bus and came back by itself.
+  void toolProgramFollowsTheDevice() {
+    DeviceProgram device;
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(env);
+    tool.start(e2e::ConfigProgram(), {"--device", device.deviceOption()});
+    auto stop = qScopeGuard([&] {
+      tool.kill();
+      tool.waitForFinished(10000);
+    });
+    QVERIFY(tool.waitForStarted(10000));
+    QVERIFY2(device.WaitForTrace("tool connected"), qPrintable(device.Trace()));
+    QCOMPARE(device.Console("unplug 300"), QString("ok"));
+    QVERIFY2(device.WaitForTrace("device left the bus"), qPrintable(device.Trace()));
+    QVERIFY2(device.WaitForTrace("tool connected", 2), qPrintable(device.Trace()));
+    QCOMPARE(tool.state(), QProcess::Running);
+  }
+
+  // Start-up, the maintenance commands and hot-plug, across processes.
+  void windowAgainstTheDeviceProgram() {
+    DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--version", "0x0105", "--mcu-id",
+                          "0102030405060708090a", "--off-bus-ms", "300"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    Window w(device.deviceOption());
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    const QString info = InfoText("Lum-Ser", "V1.5", "0042");
+    QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
+
+    struct Step {
+      const char* console;   // fault set in the device program first ("" for none)
+      int button;
+      const char* status;
+    };
+    const Step steps[] = {
+        {"", 1017, "ID Info=0x04030201; 0x0807; 0x0605; 0x0A09\n"},
+        {"", 1018, "Normal APP operation mode!"},
+        {"corrupt", 1017, "Failed to read ID!Err=2"},
+        {"wrongcode", 1017, "Failed to read ID!Err=1"},
+        {"drop 1", 1018, "Failed to read running parameters!Err=3"},
+        {"refuse 7", 1062, "USB communication error!"},
+        {"", 1062, "Factory reset successful!"},
+        {"mode loader", 1018, "IAP upgrade mode!"},
+        {"mode app", 1018, "Normal APP operation mode!"},
+    };
+    for (const Step& s : steps) {
+      if (*s.console) QCOMPARE(device.Console(s.console), QString("ok"));
+      if (s.button == 1062) w.dialogs.yesNoAnswers.push_back(true);
+      w.dialogs.clear();
+      w.Click(s.button);
+      QCOMPARE(w.Status(), QString::fromUtf8(s.status));
+      QCOMPARE(w.dialogs.messages().size(), std::size_t{0});
+    }
+
+    // Reset Device: the device restarts, leaves the bus and comes back.
+    const int connections = device.TraceCount("tool connected");
+    w.Click(1001);
+    QCOMPARE(w.Status(), QString("Restart Successful!"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Info(), QString("USB device disconnected!"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
+    QCOMPARE(device.TraceCount("tool connected"), connections + 1);
+
+    // Unplugged for a while: refused with the not-found message, then back by itself.
+    QCOMPARE(device.Console("unplug 1500"), QString("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Info(), QString("USB device disconnected!"), 10000);
+    w.dialogs.clear();
+    w.Click(1017);
+    QCOMPARE(w.dialogs.lastText(), QString("USB device not found!"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
+    w.Click(1018);
+    QCOMPARE(w.Status(), QString("Normal APP operation mode!"));
+  }
+
+  // A burn into the device program, a restart of the program with its state
+  // file, and a read-back by a new window give the lines that were burnt.
+  void burnThenReadBackAcrossARestart() {
+    QTemporaryDir dir;
+    const QString state = dir.filePath("device.json");
+    const QString burnOk = "Send all command lines! Burning command list to device successfully!";
+    CmdListRows burnt;
+    {
+      DeviceProgram device({"--state", state});
+      QVERIFY2(device.started(), qPrintable(device.error()));
+      Window w(device.deviceOption());
+      QVERIFY2(w.dlg, qPrintable(w.error));
+      QTRY_VERIFY_WITH_TIMEOUT(w.dlg->link().deviceOpen(), 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(w.dlg->worker().runState(), uint8_t{0}, 10000);
+      auto* ui = w.dlg->findChild<CmdListUi*>();
+      QVERIFY(ui);
+      ui->WriteRow(2, CmdListRow{"55 AA 01", "300", QString(), "pump", true});
+      ui->WriteRow(16, CmdListRow{"01;02 03", "20", QString(), "lamp", false});
+      w.Click(1054);
+      QCOMPARE(w.dialogs.texts(), QStringList{"There are 2 command lines"});
+      QTRY_COMPARE_WITH_TIMEOUT(w.Status(), burnOk, 30000);
+      QTRY_COMPARE_WITH_TIMEOUT(w.dlg->worker().runState(), uint8_t{0}, 10000);
+      QCOMPARE(device.TraceCount("in  CMD_LIST_WRITE"), 2);
+      burnt = ui->ReadRows();
+    }
+    DeviceProgram device({"--state", state});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    Window w(device.deviceOption());
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    QTRY_VERIFY_WITH_TIMEOUT(w.dlg->link().deviceOpen(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.dlg->worker().runState(), uint8_t{0}, 10000);
+    auto* ui = w.dlg->findChild<CmdListUi*>();
+    QVERIFY(ui);
+    w.Click(1056);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QString("Read command list completed!"), 30000);
+    const CmdListRows read = ui->ReadRows();
+    for (int r : {2, 16}) {
+      // The read-back shows the bytes in its own tidy spacing.
+      QCOMPARE(QString(read[size_t(r)].command).remove(' '), QString(burnt[size_t(r)].command).remove(' '));
+      QCOMPARE(read[size_t(r)].time, burnt[size_t(r)].time);
+      QCOMPARE(read[size_t(r)].checked, burnt[size_t(r)].checked);
+    }
+    QVERIFY(read[0].command.isEmpty());
+    QCOMPARE(device.TraceCount("in  CMD_LIST_READ"), 32);
+  }
+
+  // --state keeps what the tool wrote across a restart of the device program.
+  void stateFileSurvivesARestart() {
+    QTemporaryDir dir;
+    const QString state = dir.filePath("device.json");
+    QByteArray record(1, char(28));
+    for (int i = 0; i < 28; ++i) record.append(char(0xC0 + i));
+    {
+      DeviceProgram device({"--state", state});
+      QVERIFY2(device.started(), qPrintable(device.error()));
+      LinkClient c;
+      QVERIFY(c.Connect(device.port()));
+      QCOMPARE(c.identity.value("product").toString(), QString("LumKey-SerTonReg"));
+      const QByteArray a = c.Request(CMD_WRITE_SERIAL, record);
+      QCOMPARE(a.size(), kReportSize);
+      QCOMPARE(uint8_t(a[1]), ResponseCode(CMD_WRITE_SERIAL));
+      QCOMPARE(uint8_t(a[3]), uint8_t(0));
+    }
+    QVERIFY(QFile::exists(state));
+    DeviceProgram again({"--state", state});
+    QVERIFY2(again.started(), qPrintable(again.error()));
+    LinkClient c;
+    QVERIFY(c.Connect(again.port()));
+    const QByteArray a = c.Request(CMD_READ_SERIAL);
+    QCOMPARE(a.mid(3, 30), QByteArray(1, 0) + record);
+
+    // A damaged state file is refused with an error, not replaced.
+    QFile f(state);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{ damaged");
+    f.close();
+    DeviceProgram refused({"--state", state});
+    QVERIFY(!refused.started());
+    QTRY_COMPARE_WITH_TIMEOUT(refused.process().state(), QProcess::NotRunning, 10000);
+    QCOMPARE(refused.process().exitCode(), 2);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("{ damaged"));
+  }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "e2e_test.moc"

@@ -1,0 +1,84 @@
+// The settings read that ends start-up, across processes: the real main window
+// against the device program over the virtual link.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/dalvo_dlg.h"
+#include "device/transports.h"
+#include "device/ui/controls.h"
+#include "support/recording_dialogs.h"
+
+using namespace dalvo;
+
+class ConfigEndToEndTest : public QObject {
+  Q_OBJECT
+
+  static std::unique_ptr<CDalvoDlg> Window(quint16 port, test::RecordingDialogs& dialogs, const QString& dir) {
+    DlgOptions o;
+    o.transport = MakeTcpTransport(QStringLiteral("127.0.0.1"), port);
+    o.dialogs = &dialogs;
+    o.pacingScale = 1.0;   // real read waits over a real socket
+    o.baseDir = dir;
+    auto dlg = std::make_unique<CDalvoDlg>(std::move(o));
+    dlg->Startup();
+    return dlg;
+  }
+  static QString Status(QWidget* w) { return MustCtl<QPlainTextEdit>(w, 1000)->toPlainText(); }
+
+ private slots:
+  void startupShowsTheSettingsTheDeviceProgramHolds() {
+    QProcess device;
+    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
+    device.setArguments({"--listen", "127.0.0.1:0"});
+    device.start();
+    auto cleanup = qScopeGuard([&] {
+      device.closeWriteChannel();
+      device.kill();
+      device.waitForFinished(10000);
+    });
+    QVERIFY(device.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
+    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
+    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
+
+    QTemporaryDir dir;
+    test::RecordingDialogs dialogs;
+    {
+      auto dlg = Window(port, dialogs, dir.path());
+      // The device program's factory settings: 9600 baud, not the window's 115200.
+      QCOMPARE(Status(dlg.get()), QStringLiteral("Successfully read serial port parameters!"));
+      QCOMPARE(MustCtl<QComboBox>(dlg.get(), 1022)->currentText(), QStringLiteral("9600"));
+      QVERIFY(dialogs.texts().isEmpty());
+      // Write another rate; the next start-up must show it.
+      MustCtl<QComboBox>(dlg.get(), 1022)->setCurrentIndex(6);   // 57600
+      MustCtl<QPushButton>(dlg.get(), 1053)->click();
+      QCOMPARE(Status(dlg.get()), QStringLiteral("Successfully set serial port parameters!"));
+    }
+    auto again = Window(port, dialogs, dir.path());
+    QCOMPARE(Status(again.get()), QStringLiteral("Successfully read serial port parameters!"));
+    QCOMPARE(MustCtl<QComboBox>(again.get(), 1022)->currentText(), QStringLiteral("57600"));
+  }
+
+  void startupWithoutDeviceSaysSo() {
+    // A port nobody listens on.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QTemporaryDir dir;
+    test::RecordingDialogs dialogs;
+    auto dlg = Window(port, dialogs, dir.path());
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("USB device not found!")});
+    QCOMPARE(MustCtl<QComboBox>(dlg.get(), 1022)->currentText(), QStringLiteral("115200"));
+  }
+};
+
+QTEST_MAIN(ConfigEndToEndTest)
+#include "test_config_e2e.moc"
