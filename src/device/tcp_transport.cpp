@@ -122,7 +122,7 @@ class TcpTransport : public HidTransport {
     if (!open_ || queue_.empty()) return 0;
     std::vector<uint8_t> m = std::move(queue_.front());
     queue_.pop_front();
-    std::memcpy(report, m.data(), m.size());
+    if (!m.empty()) std::memcpy(report, m.data(), m.size());   // an empty message is a report of 0 bytes
     return static_cast<int>(m.size());
   }
 

@@ -6,6 +6,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +30,9 @@ class DeviceProcess {
     if (::pipe(in) != 0 || ::pipe(out) != 0) return 0;
     pid_ = ::fork();
     if (pid_ == 0) {
+#if defined(__linux__)
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // a test that crashes leaves no device behind
+#endif
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
       ::close(in[1]);

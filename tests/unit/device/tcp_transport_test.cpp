@@ -80,6 +80,14 @@ TEST_F(VirtualLink, LateReportGoesToTheNextReadAndShortReportsKeepTheirLength) {
   Console("short 12");
   ASSERT_TRUE(t->Write(Frame(CMD_READ_ID).data(), 200));
   EXPECT_EQ(t->Read(in.data(), 5000), 12);
+
+  // An empty message is a report of no bytes; the stream goes on after it.
+  Console("short 0");
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_ID).data(), 200));
+  EXPECT_EQ(t->Read(in.data(), 5000), 0);
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_MODE).data(), 200));
+  ASSERT_EQ(t->Read(in.data(), 5000), kReportSize);
+  EXPECT_EQ(in[1], 0xE5);
 }
 
 TEST_F(VirtualLink, DeviceLeavingAndComingBackIsReported) {
