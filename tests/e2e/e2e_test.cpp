@@ -153,13 +153,16 @@ class EndToEndTest : public QObject {
     });
     QVERIFY(tool.waitForStarted(10000));
     QVERIFY2(device.WaitForTrace("tool connected"), qPrintable(device.Trace()));
+    // Its start-up ends by reading the serial settings.
+    QVERIFY2(device.WaitForTrace("out CMD_READ_SERIAL+0x80"), qPrintable(device.Trace()));
     QCOMPARE(device.Console("unplug 300"), QString("ok"));
     QVERIFY2(device.WaitForTrace("device left the bus"), qPrintable(device.Trace()));
     QVERIFY2(device.WaitForTrace("tool connected", 2), qPrintable(device.Trace()));
     QCOMPARE(tool.state(), QProcess::Running);
   }
 
-  // Start-up, the maintenance commands and hot-plug, across processes.
+  // Start-up, the settings groups, the maintenance commands and hot-plug,
+  // across processes.
   void windowAgainstTheDeviceProgram() {
     DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--version", "0x0105", "--mcu-id",
                           "0102030405060708090a", "--off-bus-ms", "300"});
@@ -175,6 +178,17 @@ class EndToEndTest : public QObject {
       const char* status;
     };
     const Step steps[] = {
+        // The settings groups, each write and read.
+        {"", 1053, "Successfully set serial port parameters!"},
+        {"", 1059, "Successfully read serial port parameters!"},
+        {"", 1058, "Setting switch parameters successfully!"},
+        {"", 1060, "Read switch parameters successfully!"},
+        {"", 1055, "Successfully set DMX to serial stream parameters!"},
+        {"", 1061, "Read DMX to serial stream parameters successfully!"},
+        {"", 1115, "Successfully set Modbus RTU master mode！"},
+        {"", 1126, "Read Modbus RTU master mode parameters successfully！"},
+        {"corrupt", 1059, "Failed to read serial port parameters!Err=4"},
+        // Identity and maintenance, with faults set in the device program.
         {"", 1017, "ID Info=0x04030201; 0x0807; 0x0605; 0x0A09\n"},
         {"", 1018, "Normal APP operation mode!"},
         {"corrupt", 1017, "Failed to read ID!Err=2"},
@@ -191,7 +205,7 @@ class EndToEndTest : public QObject {
       w.dialogs.clear();
       w.Click(s.button);
       QCOMPARE(w.Status(), QString::fromUtf8(s.status));
-      QCOMPARE(w.dialogs.messages().size(), std::size_t{0});
+      QVERIFY2(w.dialogs.messages().empty(), qPrintable(w.dialogs.texts().join('|')));
     }
 
     // Reset Device: the device restarts, leaves the bus and comes back.
