@@ -194,11 +194,13 @@ void CDalvoDlg::BuildControls() {
         list), 1, 0, 1, 6);
 
     auto* lineNo = b.ValueLabel(1029, QStringLiteral("0"), QStringLiteral("Command line No."));
-    g->addWidget(b.Label(QStringLiteral("Command line No.->"), nullptr), 2, 0);
-    g->addWidget(lineNo, 2, 1);
-    auto* cmdText = b.Edit(1023, QStringLiteral("Command text"), kUpper);
-    g->addWidget(cmdText, 2, 2, 1, 3);
-    g->addWidget(b.ValueLabel(1120, QStringLiteral("0"), QStringLiteral("Command length")), 2, 5);
+    auto* cmdRow = new QHBoxLayout;
+    cmdRow->addWidget(b.Label(QStringLiteral("Command line No.->"), nullptr));
+    lineNo->setMinimumWidth(24);
+    cmdRow->addWidget(lineNo);
+    cmdRow->addWidget(b.Edit(1023, QStringLiteral("Command text"), kUpper), 1);
+    cmdRow->addWidget(b.ValueLabel(1120, QStringLiteral("0"), QStringLiteral("Command length")));
+    g->addLayout(cmdRow, 2, 0, 1, 6);
 
     b.Row(g, 3, 0, QStringLiteral("Multiple command interval time(ms):"),
           b.Edit(1032, QStringLiteral("Multiple command interval time(ms):"), kDigits));

@@ -1,6 +1,10 @@
 // Creates the UI controllers of the subsystems and hands the window's start-up
 // the steps they own.
 #include "app/dalvo_dlg.h"
+
+#include <QPushButton>
+
+#include "device/ui/controls.h"
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "config/ui/byte_stream_ui.h"
 #include "config/ui/modbus_master_ui.h"
@@ -38,6 +42,14 @@ void CDalvoDlg::CreateSubsystems() {
   controllers_.push_back(std::make_unique<SwitchSettingsUi>(ctx_, this));
   controllers_.push_back(std::make_unique<ByteStreamUi>(ctx_, this));
   controllers_.push_back(std::make_unique<ModbusMasterUi>(ctx_, this));
+
+  // Not in this version yet: the firmware upgrade and the test window. Their
+  // buttons say so instead of doing nothing.
+  for (int id : {1004, 1002, 1075}) {
+    auto* b = Ctl<QPushButton>(this, id);
+    b->setEnabled(false);
+    b->setToolTip(QStringLiteral("Not available in this version"));
+  }
 }
 
 }  // namespace dalvo

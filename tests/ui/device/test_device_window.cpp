@@ -200,6 +200,34 @@ class DeviceWindowTest : public QObject {
     QCOMPARE(all.back()[1], CMD_RESTART);
   }
 
+  void upgradeHandOverFollowsTheDeviceThroughItsRestart() {
+    Rig rig;
+    vdev::Timing timing;
+    timing.restartDelayMs = 5;
+    timing.offBusMs = 60;   // the device restarts into its loader and is away meanwhile
+    rig.device->SetTiming(timing);
+    DeviceWorker& worker = rig.dlg->worker();
+    std::atomic<int> transfers{0};
+    std::atomic<bool> openDuringTransfer{false};
+    worker.SetJob(kRunUpgrade, [&] {
+      openDuringTransfer = rig.dlg->link().deviceOpen();
+      ++transfers;
+      return DeviceWorker::kPauseDefault;
+    });
+    rig.Start();
+    worker.mcuMode = MCU_MODE_APP;
+    worker.SetRunState(kRunUpgrade);
+    QTRY_COMPARE(worker.runState(), uint8_t{kRunIdle});
+    QCOMPARE(transfers.load(), 1);
+    QVERIFY(openDuringTransfer.load());
+    QCOMPARE(worker.mcuMode.load(), MCU_MODE_IAP);
+    QCOMPARE(rig.device->mode(), vdev::kModeLoader);
+    // Asked into its loader (once per pass until it restarted), then re-found.
+    QVERIFY(!rig.device->receivedWithCode(CMD_ENTER_IAP).empty());
+    QVERIFY(rig.device->receivedWithCode(CMD_READ_MODE).size() >= 2);
+    QCOMPARE(rig.Info(), kInfo);
+  }
+
   void unplugAndReplugInProcess() {
     Rig rig;
     rig.Start();

@@ -241,6 +241,33 @@ TEST_F(ExchangeFixture, AnswersThatFailTheCheck) {
   }
 }
 
+TEST_F(ExchangeFixture, CheckResponseOnTheSharedInputReport) {
+  Message good = Answer(0xE3, {0});
+  Message shortGood = good;
+  shortGood.resize(64);
+  Message damaged = good;
+  damaged[63] ^= 0x80;
+  Message foreign = Answer(0xE5, {0});
+  Message overlong = good;
+  overlong[2] = 61;
+  const struct {
+    const char* name;
+    Message m;
+    bool ok;
+  } cases[] = {{"good", good, true},         {"64 bytes", shortGood, false}, {"damaged", damaged, false},
+               {"foreign", foreign, false},  {"length 61", overlong, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    transport->Queue(c.m);
+    DeviceLink::Exchange ex(*link);
+    EXPECT_EQ(ex.ReadFrame(), static_cast<int>(c.m.size()));
+    EXPECT_EQ(ex.CheckResponse(CMD_RESTART), c.ok);
+  }
+  DeviceLink::Exchange ex(*link);
+  EXPECT_EQ(ex.ReadFrame(), 0);   // nothing more: a time-out
+  EXPECT_FALSE(ex.CheckResponse(CMD_RESTART));
+}
+
 TEST_F(ExchangeFixture, ShortReportsAreNoAnswerAndTheNextAttemptFollows) {
   Message shortOk = Answer(0xE5, {0x10});
   shortOk.resize(40);   // the bytes of a good answer, but a short report
