@@ -64,11 +64,15 @@ struct LinkClient {
     identity = QJsonDocument::fromJson(socket.readLine()).object();
     return !identity.isEmpty();
   }
-  QByteArray Request(uint8_t code, const QByteArray& payload = {}) {
+  void Send(uint8_t code, const QByteArray& payload = {}) {
     Report r{};
     BuildFrameInto(r, code, static_cast<uint8_t>(payload.size()),
                    reinterpret_cast<const uint8_t*>(payload.constData()));
     socket.write(QByteArray(1, char(kReportSize)) + QByteArray(reinterpret_cast<const char*>(r.data()), kReportSize));
+    socket.flush();
+  }
+  QByteArray Request(uint8_t code, const QByteArray& payload = {}) {
+    Send(code, payload);
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
       if (!buffer.isEmpty() && buffer.size() >= 1 + static_cast<uint8_t>(buffer[0])) {
@@ -271,6 +275,35 @@ class EndToEndTest : public QObject {
     }
     QVERIFY(read[0].command.isEmpty());
     QCOMPARE(device.TraceCount("in  CMD_LIST_READ"), 32);
+  }
+
+  // The program restarts into its loader the way the device does: the link
+  // drops, comes back, and the loader answers (for the upgrade job's path).
+  void loaderRestartOverTheLink() {
+    DeviceProgram device({"--model", "Key-Ser", "--off-bus-ms", "200"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    LinkClient c;
+    QVERIFY(c.Connect(device.port()));
+    QCOMPARE(uint8_t(c.Request(CMD_READ_MODE)[3]), uint8_t{16});
+    c.Send(CMD_ENTER_IAP);   // send-only: nothing comes back, the link drops
+    QTRY_COMPARE_WITH_TIMEOUT(c.socket.state(), QAbstractSocket::UnconnectedState, 10000);
+    // Refused while the device restarts; a new connection once it is back.
+    std::unique_ptr<LinkClient> back;
+    QDeadlineTimer deadline(10000);
+    while (!back && !deadline.hasExpired()) {
+      auto attempt = std::make_unique<LinkClient>();
+      if (attempt->Connect(device.port())) back = std::move(attempt);
+      else QTest::qWait(50);
+    }
+    QVERIFY(back);
+    LinkClient& again = *back;
+    QCOMPARE(uint8_t(again.Request(CMD_READ_MODE)[3]), uint8_t{15});
+    QByteArray start("\xE8\x03\x00\x00Key-SerTon.kro", 18);
+    start.append('\0');
+    QCOMPARE(uint8_t(again.Request(CMD_UPGRADE_START, start)[3]), uint8_t{8});
+    QByteArray good("\xE8\x03\x00\x00key-ser.kro", 15);
+    good.append('\0');
+    QCOMPARE(uint8_t(again.Request(CMD_UPGRADE_START, good)[3]), uint8_t{0});
   }
 
   // --state keeps what the tool wrote across a restart of the device program.
