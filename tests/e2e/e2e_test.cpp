@@ -64,11 +64,15 @@ struct LinkClient {
     identity = QJsonDocument::fromJson(socket.readLine()).object();
     return !identity.isEmpty();
   }
-  QByteArray Request(uint8_t code, const QByteArray& payload = {}) {
+  void Send(uint8_t code, const QByteArray& payload = {}) {
     Report r{};
     BuildFrameInto(r, code, static_cast<uint8_t>(payload.size()),
                    reinterpret_cast<const uint8_t*>(payload.constData()));
     socket.write(QByteArray(1, char(kReportSize)) + QByteArray(reinterpret_cast<const char*>(r.data()), kReportSize));
+    socket.flush();
+  }
+  QByteArray Request(uint8_t code, const QByteArray& payload = {}) {
+    Send(code, payload);
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
       if (!buffer.isEmpty() && buffer.size() >= 1 + static_cast<uint8_t>(buffer[0])) {
@@ -153,13 +157,16 @@ class EndToEndTest : public QObject {
     });
     QVERIFY(tool.waitForStarted(10000));
     QVERIFY2(device.WaitForTrace("tool connected"), qPrintable(device.Trace()));
+    // Its start-up ends by reading the serial settings.
+    QVERIFY2(device.WaitForTrace("out CMD_READ_SERIAL+0x80"), qPrintable(device.Trace()));
     QCOMPARE(device.Console("unplug 300"), QString("ok"));
     QVERIFY2(device.WaitForTrace("device left the bus"), qPrintable(device.Trace()));
     QVERIFY2(device.WaitForTrace("tool connected", 2), qPrintable(device.Trace()));
     QCOMPARE(tool.state(), QProcess::Running);
   }
 
-  // Start-up, the maintenance commands and hot-plug, across processes.
+  // Start-up, the settings groups, the maintenance commands and hot-plug,
+  // across processes.
   void windowAgainstTheDeviceProgram() {
     DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--version", "0x0105", "--mcu-id",
                           "0102030405060708090a", "--off-bus-ms", "300"});
@@ -175,6 +182,17 @@ class EndToEndTest : public QObject {
       const char* status;
     };
     const Step steps[] = {
+        // The settings groups, each write and read.
+        {"", 1053, "Successfully set serial port parameters!"},
+        {"", 1059, "Successfully read serial port parameters!"},
+        {"", 1058, "Setting switch parameters successfully!"},
+        {"", 1060, "Read switch parameters successfully!"},
+        {"", 1055, "Successfully set DMX to serial stream parameters!"},
+        {"", 1061, "Read DMX to serial stream parameters successfully!"},
+        {"", 1115, "Successfully set Modbus RTU master mode！"},
+        {"", 1126, "Read Modbus RTU master mode parameters successfully！"},
+        {"corrupt", 1059, "Failed to read serial port parameters!Err=4"},
+        // Identity and maintenance, with faults set in the device program.
         {"", 1017, "ID Info=0x04030201; 0x0807; 0x0605; 0x0A09\n"},
         {"", 1018, "Normal APP operation mode!"},
         {"corrupt", 1017, "Failed to read ID!Err=2"},
@@ -191,7 +209,7 @@ class EndToEndTest : public QObject {
       w.dialogs.clear();
       w.Click(s.button);
       QCOMPARE(w.Status(), QString::fromUtf8(s.status));
-      QCOMPARE(w.dialogs.messages().size(), std::size_t{0});
+      QVERIFY2(w.dialogs.messages().empty(), qPrintable(w.dialogs.texts().join('|')));
     }
 
     // Reset Device: the device restarts, leaves the bus and comes back.
@@ -257,6 +275,35 @@ class EndToEndTest : public QObject {
     }
     QVERIFY(read[0].command.isEmpty());
     QCOMPARE(device.TraceCount("in  CMD_LIST_READ"), 32);
+  }
+
+  // The program restarts into its loader the way the device does: the link
+  // drops, comes back, and the loader answers (for the upgrade job's path).
+  void loaderRestartOverTheLink() {
+    DeviceProgram device({"--model", "Key-Ser", "--off-bus-ms", "200"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    LinkClient c;
+    QVERIFY(c.Connect(device.port()));
+    QCOMPARE(uint8_t(c.Request(CMD_READ_MODE)[3]), uint8_t{16});
+    c.Send(CMD_ENTER_IAP);   // send-only: nothing comes back, the link drops
+    QTRY_COMPARE_WITH_TIMEOUT(c.socket.state(), QAbstractSocket::UnconnectedState, 10000);
+    // Refused while the device restarts; a new connection once it is back.
+    std::unique_ptr<LinkClient> back;
+    QDeadlineTimer deadline(10000);
+    while (!back && !deadline.hasExpired()) {
+      auto attempt = std::make_unique<LinkClient>();
+      if (attempt->Connect(device.port())) back = std::move(attempt);
+      else QTest::qWait(50);
+    }
+    QVERIFY(back);
+    LinkClient& again = *back;
+    QCOMPARE(uint8_t(again.Request(CMD_READ_MODE)[3]), uint8_t{15});
+    QByteArray start("\xE8\x03\x00\x00Key-SerTon.kro", 18);
+    start.append('\0');
+    QCOMPARE(uint8_t(again.Request(CMD_UPGRADE_START, start)[3]), uint8_t{8});
+    QByteArray good("\xE8\x03\x00\x00key-ser.kro", 15);
+    good.append('\0');
+    QCOMPARE(uint8_t(again.Request(CMD_UPGRADE_START, good)[3]), uint8_t{0});
   }
 
   // --state keeps what the tool wrote across a restart of the device program.
