@@ -1,9 +1,9 @@
 #include "cmdlist/cmd_list_file.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "common/ansi_codec.h"
+#include "common/atomic_file.h"
 #include "common/ini_file.h"
 
 namespace dalvo {
@@ -48,14 +48,7 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
   bool representable = true;
   ToAnsi(text, &representable);
   if (representable) return ini.Save(path, error);
-  QSaveFile f(path);
-  const QByteArray data = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
 }
 
 CmdListRows LoadCmdListFile(const QString& path) {

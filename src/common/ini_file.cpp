@@ -1,9 +1,9 @@
 #include "common/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "common/ansi_codec.h"
+#include "common/atomic_file.h"
 
 namespace dalvo {
 namespace {
@@ -132,22 +132,7 @@ QString IniFile::ToText() const {
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  const QByteArray data = ToAnsi(ToText());
-  if (f.write(data) != data.size()) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
-    return false;
-  }
-  if (!f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path, ToAnsi(ToText()), error);
 }
 
 }  // namespace dalvo

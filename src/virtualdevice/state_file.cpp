@@ -4,9 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cctype>
 #include <cstring>
+
+#include "common/atomic_file.h"
 
 namespace dalvo::vdev {
 
@@ -84,9 +85,9 @@ bool SaveStateFile(const QString& path, const StoredState& state, QString* error
   for (const auto& s : state.scenes) scenes.append(Hex(s));
   o["lines"] = lines;
   o["scenes"] = scenes;
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(o).toJson()) < 0 || !f.commit()) {
-    if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+  QString reason;
+  if (!WriteFileAtomically(path, QJsonDocument(o).toJson(), &reason)) {
+    if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, reason);
     return false;
   }
   return true;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "common/ansi_codec.h"
 #include "common/ini_file.h"
@@ -64,20 +66,24 @@ TEST(IniFile, NewFileIsWrittenInTheAnsiCodePage) {
 
 TEST(IniFile, FailedSaveLeavesTheOldFile) {
   QTemporaryDir dir;
-  const QString sub = dir.filePath("ro");
-  ASSERT_TRUE(QDir().mkdir(sub));
-  const QString path = sub + "/keep.ini";
+  const QString path = dir.filePath("keep.ini");
   WriteAll(path, "[A]\r\nk=old\r\n");
-  // A folder the save cannot write its temporary file into.
-  QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
   IniFile ini = IniFile::Load(path);
-  ini.Set("A", "k", "new");
+  ini.Set("A", "k", QString(4096, u'x'));
+  // A file-size limit makes the write fail part-way, for any user (root too).
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 100;
+  std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   QString error;
   const bool saved = ini.Save(path, &error);
-  QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  if (saved) GTEST_SKIP() << "running with rights that ignore folder permissions";
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_FALSE(saved);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(ReadAll(path), QByteArray("[A]\r\nk=old\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ini"});   // no temporary left
 }
 
 TEST(IniFile, MissingFileReadsEmpty) {
