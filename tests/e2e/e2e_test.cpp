@@ -16,7 +16,7 @@
 #include "device/frame.h"
 #include "device/transports.h"
 #include "device/ui/controls.h"
-#include "e2e/support/device_program.h"
+#include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
 
 using namespace dalvo;

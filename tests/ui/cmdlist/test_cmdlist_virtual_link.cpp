@@ -1,9 +1,7 @@
 // Burn and read-back across processes: the real main window against the device
 // program, over the virtual link, at the program's real pace.
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -12,6 +10,7 @@
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "device/transports.h"
 #include "device/ui/controls.h"
+#include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
 
 using namespace dalvo;
@@ -27,27 +26,10 @@ class CmdListVirtualLinkTest : public QObject {
 
  private slots:
   void burnReadBackAndUnplugOverTheLink() {
-    QProcess device;
-    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
-    device.setArguments({"--listen", "127.0.0.1:0", "--version", "0x0104"});
-    device.setProcessChannelMode(QProcess::SeparateChannels);
-    device.start();
-    auto stopDevice = qScopeGuard([&] {
-      device.closeWriteChannel();
-      device.kill();
-      device.waitForFinished(10000);
-    });
-    QVERIFY(device.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
-    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
-    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
-    auto console = [&](const char* line) {
-      device.write(line);
-      device.write("\n");
-      QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-      QCOMPARE(device.readLine().trimmed(), QByteArray("ok"));
-    };
+    e2e::DeviceProgram device({"--version", "0x0104"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    const quint16 port = device.port();
+    auto console = [&](const char* line) { QCOMPARE(device.Console(QString::fromLatin1(line)), QStringLiteral("ok")); };
 
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;

@@ -2,9 +2,7 @@
 // against the device program over the virtual link.
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +10,7 @@
 #include "app/dalvo_dlg.h"
 #include "device/transports.h"
 #include "device/ui/controls.h"
+#include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
 
 using namespace dalvo;
@@ -33,20 +32,9 @@ class ConfigEndToEndTest : public QObject {
 
  private slots:
   void startupShowsTheSettingsTheDeviceProgramHolds() {
-    QProcess device;
-    device.setProgram(QStringLiteral(DALVO_VIRTUAL_DEVICE));
-    device.setArguments({"--listen", "127.0.0.1:0"});
-    device.start();
-    auto cleanup = qScopeGuard([&] {
-      device.closeWriteChannel();
-      device.kill();
-      device.waitForFinished(10000);
-    });
-    QVERIFY(device.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
-    const QString first = QString::fromLocal8Bit(device.readLine()).trimmed();
-    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
-    const quint16 port = static_cast<quint16>(first.section(':', -1).toUInt());
+    e2e::DeviceProgram device;
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    const quint16 port = device.port();
 
     QTemporaryDir dir;
     test::RecordingDialogs dialogs;
