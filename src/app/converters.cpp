@@ -1,39 +1,9 @@
 #include "app/converters.h"
 
-#include <limits>
-
 #include "common/ansi_codec.h"
+#include "common/decimal_text.h"
 
 namespace dalvo {
-
-int32_t ParseDecimalLong(const QString& text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  auto isSpace = [](QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
-  };
-  while (i < n && isSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  int64_t value = 0;
-  bool overflow = false;
-  for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    if (!overflow) {
-      value = value * 10 + (text[i].unicode() - u'0');
-      if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) overflow = true;
-    }
-  }
-  if (negative) {
-    value = -value;
-    if (overflow || value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-  }
-  if (overflow || value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(value);
-}
 
 QString DecimalTextToHex(const QString& text) {
   const uint32_t v = static_cast<uint32_t>(ParseDecimalLong(text));

@@ -6,11 +6,6 @@
 
 namespace dalvo {
 
-// Reads text the way the C library's strtol does with a 32-bit long: leading
-// white space, an optional sign, decimal digits up to the first other character;
-// no digits give 0; values beyond the signed 32-bit range are clamped.
-int32_t ParseDecimalLong(const QString& text);
-
 // The value (taken as unsigned 32-bit) in upper-case hex, zero-padded to 2, 4, 6
 // or 8 digits, whichever is the smallest that holds it.
 QString DecimalTextToHex(const QString& text);

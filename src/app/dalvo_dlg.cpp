@@ -191,10 +191,8 @@ void CDalvoDlg::Startup() {
   // 23. Converters.
   setText(1065, QStringLiteral("禾岚512"));
   setText(1063, QStringLiteral("255"));
-  // 24. DMX channel mode (filled with the command list when it set itself up).
-  auto* mode = Ctl<QComboBox>(this, 1103);
-  if (mode->count() == 0) fill(1103, {"1CH Mode", "2CH Mode", "4CH Mode", "8CH Mode", "16CH Mode"}, 0);
-  else mode->setCurrentIndex(0);
+  // 24. DMX channel mode: the command list filled it in step 12; entry 0.
+  Ctl<QComboBox>(this, 1103)->setCurrentIndex(0);
   // 25. Modbus master.
   setText(1121, QStringLiteral("1"));
   setText(1122, QStringLiteral("1001"));

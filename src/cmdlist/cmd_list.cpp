@@ -1,5 +1,7 @@
 #include "cmdlist/cmd_list.h"
 
+#include "common/decimal_text.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -60,24 +62,8 @@ QString DmxRangeLabel(int mode, int row) {
   return QStringLiteral("CH%1= %2-%3").arg(channel).arg(j * width).arg(j * width + width - 1);
 }
 
-int ReadDecimal(const QString& text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  // White space as isspace() knows it.
-  while (i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  long long value = 0;
-  for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i].unicode() - u'0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
 uint16_t ReadInterval(const QString& text) {
-  return static_cast<uint16_t>(static_cast<unsigned>(ReadDecimal(text)) & 0xFFFFu);
+  return static_cast<uint16_t>(static_cast<unsigned>(ParseDecimalLong(text)) & 0xFFFFu);
 }
 
 void SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,

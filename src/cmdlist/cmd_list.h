@@ -78,11 +78,8 @@ QStringList DmxChannelModeNames();
 // "CH%d= %d-%d" for row 0..31 under mode 0..4 (empty for another mode).
 QString DmxRangeLabel(int mode, int row);
 
-// A decimal number as the C library's atoi reads it: leading white space and a
-// sign, digits up to the first other character, 0 without digits; values past
-// the int range are held at its ends.
-int ReadDecimal(const QString& text);
-// The same, kept in 16 bits (modulo 65536), as an interval is stored.
+// A decimal number as strtol reads it (ParseDecimalLong), kept in 16 bits
+// (modulo 65536), as an interval is stored.
 uint16_t ReadInterval(const QString& text);
 
 // Rebuilds the records from the rows: commands packed under the limit (a line

@@ -4,6 +4,7 @@
 
 #include "common/ansi_codec.h"
 #include "common/atomic_file.h"
+#include "common/decimal_text.h"
 #include "common/ini_file.h"
 
 namespace dalvo {
@@ -57,7 +58,7 @@ CmdListRows LoadCmdListFile(const QString& path) {
   for (int n = 1; n <= kCmdLineCount; ++n) {
     CmdListRow& row = rows[static_cast<size_t>(n - 1)];
     row.command = ini.Get(kSection, Key("CmdLine", n), QString(), 255);
-    row.checked = ReadDecimal(ini.Get(kSection, Key("Check", n), QString(), 127)) != 0;
+    row.checked = ParseDecimalLong(ini.Get(kSection, Key("Check", n), QString(), 127)) != 0;
     row.time = ini.Get(kSection, Key("CmdTime", n), QString(), 127);
     row.remark = ini.Get(kSection, Key("Note", n), QString(), 127);
   }

@@ -12,6 +12,7 @@
 
 #include "cmdlist/cmd_list_file.h"
 #include "cmdlist/ui/hex_text_ui.h"
+#include "common/decimal_text.h"
 #include "device/app_state.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
@@ -246,7 +247,7 @@ void CmdListUi::OnEnChangeCmdText() {
 }
 
 void CmdListUi::OnEnChangeInterval() {
-  const int value = ReadDecimal(interval_->text());
+  const int value = ParseDecimalLong(interval_->text());
   if (value < 1 || value > 10000) {
     interval_->setText(QStringLiteral("10"));
     ctx_.dialogs->ShowMessage(ctx_.window,
