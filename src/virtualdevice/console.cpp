@@ -26,6 +26,7 @@ QString ConsoleHelp() {
       "  short N            send the next answer as a short report of N bytes (0..64)\n"
       "  refuse STATUS      refuse the next answered command with this status byte (1..255)\n"
       "  failverify         the next firmware image received fails its check (status 13)\n"
+      "  rewind             the loader loses the last data packet it accepted and asks for it again\n"
       "  clear              clear every pending fault\n"
       "  signal on|off      DMX512 input signal present or absent\n"
       "  input CH VALUE     set received DMX channel CH (1..512) to VALUE (0..255)\n"
@@ -35,6 +36,7 @@ QString ConsoleHelp() {
       "  version WORD       HID version word, e.g. 0x0105 (seen at the next plug-in)\n"
       "  serial TEXT        serial number (seen at the next plug-in)\n"
       "  status             print the device's state in one line\n"
+      "  image              print the last firmware image received in full: size, CRC-16, name\n"
       "  help               print this list\n");
 }
 
@@ -79,6 +81,14 @@ QString ApplyConsoleCommand(VirtualDevice& device, const QString& line, QString*
     device.RefuseNext(static_cast<uint8_t>(a));
   } else if (cmd == QLatin1String("failverify") && count(1)) {
     device.FailVerifyNext();
+  } else if (cmd == QLatin1String("rewind") && count(1)) {
+    device.RewindNext();
+  } else if (cmd == QLatin1String("image") && count(1)) {
+    const std::vector<uint8_t> image = device.upgradeImage();
+    out = QStringLiteral("size=%1 crc=%2 name=%3")
+              .arg(image.size())
+              .arg(DeviceCrc16(image.data(), image.size()), 4, 16, QLatin1Char('0'))
+              .arg(device.upgradeFileName());
   } else if (cmd == QLatin1String("clear") && count(1)) {
     device.ClearFaults();
   } else if (cmd == QLatin1String("signal")) {

@@ -458,16 +458,32 @@ void VirtualDevice::HandleUpgradeData(uint8_t length, const uint8_t* payload) {
   }
   const uint16_t seq = static_cast<uint16_t>(payload[0] << 8 | payload[1]);
   const uint32_t k = length - 2u;
-  if (seq != upgrade_.nextSeq || upgrade_.offset + k > upgrade_.size) {
-    // Out of order (or past the announced size): tell the tool where to go on.
+  // Out of order (or past the announced size): tell the tool where to go on.
+  auto packetError = [&] {
+    const auto hi = static_cast<uint8_t>(upgrade_.nextSeq >> 8);
+    const auto lo = static_cast<uint8_t>(upgrade_.nextSeq & 0xFF);
     const uint32_t off = upgrade_.offset;
-    Respond(rc, {kStatusPacketError, seqHi, seqLo, static_cast<uint8_t>(off >> 24),
-                static_cast<uint8_t>(off >> 16), static_cast<uint8_t>(off >> 8),
-                static_cast<uint8_t>(off)});
+    if (packetErrorOffset_)
+      Respond(rc, {kStatusPacketError, hi, lo, static_cast<uint8_t>(off >> 24), static_cast<uint8_t>(off >> 16),
+                  static_cast<uint8_t>(off >> 8), static_cast<uint8_t>(off)});
+    else
+      Respond(rc, {kStatusPacketError, hi, lo});
+  };
+  if (rewind_ && upgrade_.nextSeq > 0 && upgrade_.lastLength > 0) {
+    rewind_ = false;
+    upgrade_.offset -= upgrade_.lastLength;
+    --upgrade_.nextSeq;
+    upgrade_.lastLength = 0;
+    packetError();
+    return;
+  }
+  if (seq != upgrade_.nextSeq || upgrade_.offset + k > upgrade_.size) {
+    packetError();
     return;
   }
   std::memcpy(upgrade_.image.data() + upgrade_.offset, payload + 2, k);
   upgrade_.offset += k;
+  upgrade_.lastLength = k;
   ++upgrade_.nextSeq;
   Respond(rc, {kStatusOk, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq & 0xFF)});
   if (upgrade_.offset < upgrade_.size) return;
@@ -711,12 +727,23 @@ void VirtualDevice::FailVerifyNext() {
   failVerify_ = true;
 }
 
+void VirtualDevice::RewindNext() {
+  std::lock_guard lock(mu_);
+  rewind_ = true;
+}
+
+void VirtualDevice::SetPacketErrorOffset(bool withOffset) {
+  std::lock_guard lock(mu_);
+  packetErrorOffset_ = withOffset;
+}
+
 void VirtualDevice::ClearFaults() {
   std::lock_guard lock(mu_);
   dropCount_ = corruptCount_ = wrongCodeCount_ = lateMs_ = 0;
   shortBytes_ = -1;
   refuse_.reset();
   failVerify_ = false;
+  rewind_ = false;
 }
 
 // --- DMX ---------------------------------------------------------------------

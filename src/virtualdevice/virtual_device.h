@@ -146,6 +146,12 @@ class VirtualDevice {
   void ShortNext(int bytes);             // the next answer is a short report of that many bytes
   void RefuseNext(uint8_t status);       // the next answered command is refused with status
   void FailVerifyNext();                 // the next received image fails its check
+  // The loader loses the data packet it accepted last (a failed flash write) and
+  // answers the next data packet with a packet error that asks for it again.
+  void RewindNext();
+  // Whether a packet error carries the offset to continue from (payload of 7
+  // bytes, the default) or only the loader's sequence number (3 bytes).
+  void SetPacketErrorOffset(bool withOffset);
   void ClearFaults();
 
   // --- DMX ----------------------------------------------------------------------
@@ -192,6 +198,7 @@ class VirtualDevice {
     bool ready = false;
     uint32_t offset = 128;          // image offset of the next data byte
     uint16_t nextSeq = 0;
+    uint32_t lastLength = 0;        // data bytes of the last accepted packet
     std::vector<uint8_t> image;
     QByteArray name;
   };
@@ -223,6 +230,8 @@ class VirtualDevice {
   int lateMs_ = 0, shortBytes_ = -1;
   std::optional<uint8_t> refuse_;
   bool failVerify_ = false;
+  bool rewind_ = false;
+  bool packetErrorOffset_ = true;
 
   StoredState stored_;
   uint8_t mode_ = kModeApplication;
