@@ -84,6 +84,14 @@ bool DeviceWorker::Pause(int ms) {
   return !stop_.load();
 }
 
+bool DeviceWorker::PauseWhile(uint8_t state, int ms) {
+  const int scaled = pacing_.Scaled(ms);
+  std::unique_lock lock(mu_);
+  auto leave = [&] { return stop_.load() || runState_.load() != state; };
+  if (scaled > 0) cv_.wait_for(lock, std::chrono::milliseconds(scaled), leave);
+  return !leave();
+}
+
 void DeviceWorker::WaitForWake(uint64_t seenGeneration, int ms) {
   std::unique_lock lock(mu_);
   auto woken = [&] { return stop_.load() || wakeCount_.load() != seenGeneration; };

@@ -73,6 +73,9 @@ class DeviceWorker {
   // Pauses ms (scaled) on the worker; ends early (false) when the worker is
   // stopped. Jobs use it for their pacing waits.
   bool Pause(int ms);
+  // Like Pause, but also ends early (false) as soon as the run state is no
+  // longer `state` (a reset or a new request cuts the wait short).
+  bool PauseWhile(uint8_t state, int ms);
 
   // Passes the worker has made (for tests and benchmarks).
   uint64_t passCount() const { return passCount_.load(); }

@@ -26,6 +26,7 @@ void MaintenanceUi::OnBnClickedResetDevice() {
   // The cancel of every job: before any guard, so it works without a device too.
   ctx_.worker->upgradeStep = 0;
   ctx_.worker->SetRunState(kRunIdle);
+  emit resetRequested();
   if (!ctx_.link->deviceOpen()) {
     ctx_.Message(QStringLiteral("USB device not found!"));
     return;

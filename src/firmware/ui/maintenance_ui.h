@@ -14,6 +14,10 @@ class MaintenanceUi : public QObject {
  public:
   explicit MaintenanceUi(WindowContext& ctx, QObject* parent = nullptr);
 
+ signals:
+  // "Reset Device" was pressed: every job and pending request is cancelled.
+  void resetRequested();
+
  public slots:
   void OnBnClickedResetDevice();
   void OnBnClickedReadMcuId();

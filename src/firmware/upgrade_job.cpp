@@ -1,0 +1,261 @@
+#include "firmware/upgrade_job.h"
+
+#include <algorithm>
+
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/frame.h"
+
+namespace dalvo {
+namespace {
+
+constexpr int kAttempts = 2;             // read attempts per packet
+constexpr int kReadyAttempts = 200;      // waiting for the loader's own reports
+constexpr int kStartHeaderLimit = 10;    // failures tolerated in the start and header steps
+constexpr int kDataLimit = 100;          // ... and in the data step
+constexpr int kPassPauseMs = 10;
+
+// Device status bytes.
+constexpr uint8_t kAccepted = 0;
+constexpr uint8_t kFinished = 2;
+constexpr uint8_t kReady = 6;
+constexpr uint8_t kNameMismatch = 8;
+constexpr uint8_t kCheckFailed = 13;
+constexpr uint8_t kPacketError = 17;
+
+}  // namespace
+
+UpgradeJob::UpgradeJob(DeviceLink& link, DeviceWorker& worker, Reporter reporter)
+    : link_(link), worker_(worker), reporter_(std::move(reporter)) {}
+
+void UpgradeJob::SetImage(std::vector<uint8_t> image, QByteArray nameBytes) {
+  auto img = std::make_shared<Image>();
+  img->bytes = std::move(image);
+  img->nameBytes = std::move(nameBytes);
+  std::lock_guard lock(imageMutex_);
+  image_ = std::move(img);
+}
+
+int UpgradeJob::PacketCount(uint32_t size) {
+  const uint32_t data = size > kHeaderSize ? size - kHeaderSize : 0;
+  return kHeaderPieces + static_cast<int>((data + kDataPiece - 1) / kDataPiece);
+}
+
+std::vector<uint8_t> UpgradeJob::StartPayload(uint32_t size, const QByteArray& nameBytes) {
+  std::vector<uint8_t> p{static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                         static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+  p.insert(p.end(), nameBytes.begin(), nameBytes.end());
+  return p;
+}
+
+QString UpgradeJob::TimeoutText() { return QStringLiteral("USB communication timeout error! Upgrade failed!"); }
+QString UpgradeJob::SuccessText() { return QStringLiteral("Upgrade successful!"); }
+
+void UpgradeJob::Status(const QString& text) const {
+  if (reporter_.status) reporter_.status(text);
+}
+void UpgradeJob::Range(int maximum) const {
+  if (reporter_.progressRange) reporter_.progressRange(maximum);
+}
+void UpgradeJob::Position(int position) const {
+  if (reporter_.progressPos) reporter_.progressPos(position);
+}
+
+bool UpgradeJob::Wait(int ms) { return worker_.PauseWhile(kRunUpgrade, ms); }
+
+int UpgradeJob::RunUpgrade() {
+  std::shared_ptr<const Image> image;
+  {
+    std::lock_guard lock(imageMutex_);
+    image = image_;
+  }
+  if (!image) {
+    worker_.upgradeStep = kUpgradeNone;
+    return DeviceWorker::kPauseDefault;
+  }
+  const std::vector<uint8_t>& bytes = image->bytes;
+  const auto size = static_cast<uint32_t>(bytes.size());
+  auto mayContinue = [this] { return worker_.JobMayContinue(kRunUpgrade); };
+  std::atomic<uint8_t>& step = worker_.upgradeStep;
+
+  uint16_t headerOffset = 0;
+  uint32_t dataOffset = kHeaderSize;
+  uint8_t failures = 0;
+  uint8_t lastLength = 0;
+
+  // A failure in the start or header step; too many end the transfer.
+  auto startHeaderFailure = [&] {
+    ++failures;
+    if (failures > kStartHeaderLimit) {
+      Status(TimeoutText());
+      step = kUpgradeNone;
+    }
+  };
+  // The bar counts header pieces and data packets together.
+  auto showDataProgress = [&] { Position(kHeaderPieces + upgradePacketNo.load()); };
+
+  // After the last data packet: the loader checks the image and reports by itself.
+  auto finalCheck = [&] {
+    if (!Wait(500)) return;
+    const Reply reply = link_.Await(CMD_UPGRADE_DATA, kReadyAttempts, mayContinue);
+    if (reply.valid() && reply.status() == kFinished) {
+      Status(QStringLiteral("Check Firmware successful!"));
+      step = kUpgradeFinished;
+      if (!Wait(1000)) return;
+      worker_.mcuMode = MCU_MODE_IAP;
+      Status(QStringLiteral("DataLength==65"));
+      Wait(500);
+    } else if (reply.valid() && reply.status() == kCheckFailed) {
+      // The loader rejected the image it received: say so, not just that a report came.
+      step = kUpgradeNone;
+      Status(QStringLiteral("Check APP error! Please perform the upgrade again!") +
+             QStringLiteral("AppSize=%1").arg(dataOffset));
+      Position(0);
+      Wait(1000);
+    } else if (reply.complete()) {
+      step = kUpgradeNone;
+      Status(QStringLiteral("DataLength==65"));
+      Wait(500);
+    } else {
+      step = kUpgradeNone;
+      Status(QStringLiteral("DataLength!=65"));
+    }
+  };
+
+  for (;;) {
+    switch (step.load()) {
+      case kUpgradeStart: {
+        Range(PacketCount(size));
+        upgradePacketNo = 0;
+        Position(0);
+        const Reply reply = link_.Request(CMD_UPGRADE_START, StartPayload(size, image->nameBytes), kAttempts, mayContinue);
+        if (reply.valid() && reply.status() == kAccepted) {
+          Status(QStringLiteral("...Check firmware is OK!!!"));
+          step = kUpgradeHeader;
+          headerOffset = 0;
+          upgradePacketNo = 0;
+          dataOffset = kHeaderSize;
+          failures = 0;
+          Wait(1000);
+        } else if (reply.valid() && reply.status() == kNameMismatch) {
+          Status(QStringLiteral("...The firmware file Name does not match the device Model!!!"));
+          if (Wait(1000)) startHeaderFailure();
+        } else {
+          startHeaderFailure();
+        }
+        break;
+      }
+      case kUpgradeHeader: {
+        const int length = std::min(kHeaderPiece, kHeaderSize - headerOffset);
+        std::vector<uint8_t> piece(static_cast<size_t>(length), kHeaderPad);
+        for (int i = 0; i < length; ++i) {
+          const uint32_t at = headerOffset + static_cast<uint32_t>(i);
+          if (at < size) piece[static_cast<size_t>(i)] = bytes[at];
+        }
+        const Reply reply = link_.Request(CMD_UPGRADE_HEADER, piece, kAttempts, mayContinue);
+        if (!reply.valid() || reply.status() != kAccepted) {
+          startHeaderFailure();
+          break;
+        }
+        ++upgradePacketNo;
+        Position(upgradePacketNo.load());
+        headerOffset = static_cast<uint16_t>(headerOffset + length);
+        if (headerOffset < kHeaderSize) break;
+        // The loader erases the application area, then says it is ready.
+        const Reply ready = link_.Await(CMD_UPGRADE_HEADER, kReadyAttempts, mayContinue);
+        if (ready.valid() && ready.status() == kReady) {
+          upgradePacketNo = 0;
+          step = kUpgradeData;
+          Status(QStringLiteral("Updating firmware..., Please ensure stable USB power!!"));
+          Wait(2000);
+        } else {
+          step = kUpgradeNone;
+        }
+        break;
+      }
+      case kUpgradeData: {
+        if (dataOffset >= size) {   // nothing past the header block
+          finalCheck();
+          break;
+        }
+        const auto k = static_cast<uint8_t>(std::min<uint32_t>(kDataPiece, size - dataOffset));
+        const uint16_t seq = upgradePacketNo.load();
+        std::vector<uint8_t> payload{static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq & 0xFF)};
+        payload.insert(payload.end(), bytes.begin() + dataOffset, bytes.begin() + dataOffset + k);
+        const Reply reply = link_.Request(CMD_UPGRADE_DATA, payload, kAttempts, mayContinue);
+        if (!reply.valid()) {
+          if (failures > kDataLimit) {
+            step = kUpgradeNone;
+            Status(TimeoutText());
+            Wait(500);
+          } else {
+            ++failures;
+          }
+          break;
+        }
+        const uint8_t* p = reply.payload();
+        const auto deviceSeq = static_cast<uint16_t>(p[1] << 8 | p[2]);
+        switch (reply.status()) {
+          case kAccepted:
+            ++upgradePacketNo;
+            showDataProgress();
+            dataOffset += k;
+            lastLength = k;
+            Status(QStringLiteral("Bytes transmitted =%1").arg(dataOffset));
+            if (dataOffset >= size) finalCheck();
+            break;
+          case kFinished:
+            step = kUpgradeNone;
+            Status(QStringLiteral("Upgrade successful! It will auto restart and run!"));
+            Position(0);
+            Wait(1000);
+            break;
+          case kCheckFailed:
+            step = kUpgradeNone;
+            Status(QStringLiteral("Check APP error! Please perform the upgrade again!") +
+                   QStringLiteral("AppSize=%1").arg(dataOffset));
+            Position(0);
+            Wait(1000);
+            break;
+          case kPacketError: {
+            Status(QStringLiteral("Package error!"));
+            // Where the device wants to go on. An offset outside the image's
+            // data would read past the image: it is not followed.
+            uint32_t next = dataOffset;
+            if (reply.length() == 7) {
+              next = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[4]) << 16 |
+                     static_cast<uint32_t>(p[5]) << 8 | p[6];
+            } else if (deviceSeq < seq) {
+              next = dataOffset - lastLength;
+            } else if (deviceSeq > seq) {
+              next = dataOffset + lastLength;
+            }
+            if (next >= kHeaderSize && next <= size) {
+              dataOffset = next;
+              upgradePacketNo = deviceSeq;
+              showDataProgress();
+            }
+            break;
+          }
+          default:
+            break;   // the same packet again
+        }
+        break;
+      }
+      case kUpgradeFinished:
+        Status(SuccessText());
+        step = kUpgradeNone;
+        break;
+      default:
+        break;
+    }
+    if (worker_.runState() != kRunUpgrade || step.load() == kUpgradeNone) return DeviceWorker::kPauseDefault;
+    // A reset, the worker's stop or the device's removal ends the transfer.
+    if (!Wait(kPassPauseMs) || !link_.deviceOpen()) {
+      step = kUpgradeNone;
+      return DeviceWorker::kPauseDefault;
+    }
+  }
+}
+
+}  // namespace dalvo
