@@ -103,6 +103,12 @@ CDalvoDlg::~CDalvoDlg() {
 }
 
 void CDalvoDlg::closeEvent(QCloseEvent* event) {
+  for (const auto& mayClose : closeGuards_) {
+    if (!mayClose()) {
+      event->ignore();
+      return;
+    }
+  }
   // End the worker (a job in flight stops at its next check) so the program
   // ends at once, also in the middle of a job.
   worker_.Stop();
@@ -136,8 +142,8 @@ void CDalvoDlg::Startup() {
   // 10. Skin combo box.
   fill(1035, {SkinEntry(0), SkinEntry(1), SkinEntry(2), SkinEntry(3)}, m_skin);
   ApplySkin();
-  // 11. The firmware image buffer.
-  firmwareImage.assign(1048576, 0);
+  // 11. The firmware image is read at each start of an upgrade, into a buffer of
+  //     its own size (at most 1 MiB), held by the upgrade job.
   // 12. The command list.
   if (setUpCommandList_) setUpCommandList_();
   // 13. Baud rates.

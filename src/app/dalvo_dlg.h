@@ -49,11 +49,8 @@ class CDalvoDlg : public QMainWindow {
 
   // Members other parts of the program read.
   QString m_baseDir;
-  QString m_firmwarePath;
-  QString m_firmwareName;
   uint8_t m_skin = 3;
   QProgressBar* m_progress = nullptr;
-  std::vector<uint8_t> firmwareImage;   // the 1 MiB image buffer
 
   QScrollArea* scrollArea() const { return scroll_; }
 
@@ -90,6 +87,8 @@ class CDalvoDlg : public QMainWindow {
   std::function<bool()> registerNotifications_;  // step 26
   std::function<void()> findDevice_;         // step 27
   std::function<void()> readSettings_;       // step 31
+  // Asked before the window closes (an upgrade in progress); all must agree.
+  std::vector<std::function<bool()>> closeGuards_;
 };
 
 // The transport of the program when none is given: USB through hidapi.

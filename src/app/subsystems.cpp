@@ -13,6 +13,7 @@
 #include "device/transports.h"
 #include "device/ui/device_ui.h"
 #include "firmware/ui/maintenance_ui.h"
+#include "firmware/ui/upgrade_ui.h"
 
 namespace dalvo {
 
@@ -27,7 +28,13 @@ void CDalvoDlg::CreateSubsystems() {
   };
   findDevice_ = [p = device.get()] { p->FindDevice(); };
   controllers_.push_back(std::move(device));
-  controllers_.push_back(std::make_unique<MaintenanceUi>(ctx_));
+  auto maintenance = std::make_unique<MaintenanceUi>(ctx_);
+  // Firmware upgrade: image file, start, the transfer on the worker.
+  auto upgrade = std::make_unique<UpgradeUi>(ctx_, this);
+  connect(maintenance.get(), &MaintenanceUi::resetRequested, upgrade.get(), &UpgradeUi::CancelPendingStart);
+  closeGuards_.push_back([p = upgrade.get()] { return p->ConfirmClose(); });
+  controllers_.push_back(std::move(maintenance));
+  controllers_.push_back(std::move(upgrade));
 
   // Command list (step 12), its editor, files, burn and read-back.
   auto cmdList = std::make_unique<CmdListUi>(ctx_, [this] { return m_baseDir; });
@@ -43,9 +50,9 @@ void CDalvoDlg::CreateSubsystems() {
   controllers_.push_back(std::make_unique<ByteStreamUi>(ctx_, this));
   controllers_.push_back(std::make_unique<ModbusMasterUi>(ctx_, this));
 
-  // Not in this version yet: the firmware upgrade and the test window. Their
-  // buttons say so instead of doing nothing.
-  for (int id : {1004, 1002, 1075}) {
+  // Not in this version yet: the test window. Its button says so instead of
+  // doing nothing.
+  for (int id : {1075}) {
     auto* b = Ctl<QPushButton>(this, id);
     b->setEnabled(false);
     b->setToolTip(QStringLiteral("Not available in this version"));
