@@ -63,6 +63,24 @@ void UpgradeJob::Position(int position) const {
 
 bool UpgradeJob::Wait(int ms) { return worker_.PauseWhile(kRunUpgrade, ms); }
 
+Reply UpgradeJob::AwaitLoaderReport(uint8_t command, std::initializer_list<uint8_t> verdicts) {
+  // Up to 200 read attempts for the first report the loader sends by itself. A
+  // valid answer with another status is an answer to an earlier packet that
+  // came late (a packet repeated on a busy link is answered twice): it is
+  // passed over and does not decide the outcome.
+  for (int i = 0; i < kReadyAttempts; ++i) {
+    const Reply reply = link_.Await(command, 1);
+    if (reply.complete()) {
+      const bool lateAnswer =
+          reply.valid() && std::find(verdicts.begin(), verdicts.end(), reply.status()) == verdicts.end();
+      if (!lateAnswer) return reply;
+    } else if (!worker_.JobMayContinue(kRunUpgrade)) {
+      break;
+    }
+  }
+  return {};
+}
+
 int UpgradeJob::RunUpgrade() {
   std::shared_ptr<const Image> image;
   {
@@ -97,7 +115,7 @@ int UpgradeJob::RunUpgrade() {
   // After the last data packet: the loader checks the image and reports by itself.
   auto finalCheck = [&] {
     if (!Wait(500)) return;
-    const Reply reply = link_.Await(CMD_UPGRADE_DATA, kReadyAttempts, mayContinue);
+    const Reply reply = AwaitLoaderReport(CMD_UPGRADE_DATA, {kFinished, kCheckFailed});
     if (reply.valid() && reply.status() == kFinished) {
       Status(QStringLiteral("Check Firmware successful!"));
       step = kUpgradeFinished;
@@ -162,7 +180,7 @@ int UpgradeJob::RunUpgrade() {
         headerOffset = static_cast<uint16_t>(headerOffset + length);
         if (headerOffset < kHeaderSize) break;
         // The loader erases the application area, then says it is ready.
-        const Reply ready = link_.Await(CMD_UPGRADE_HEADER, kReadyAttempts, mayContinue);
+        const Reply ready = AwaitLoaderReport(CMD_UPGRADE_HEADER, {kReady});
         if (ready.valid() && ready.status() == kReady) {
           upgradePacketNo = 0;
           step = kUpgradeData;
@@ -249,9 +267,13 @@ int UpgradeJob::RunUpgrade() {
       default:
         break;
     }
-    if (worker_.runState() != kRunUpgrade || step.load() == kUpgradeNone) return DeviceWorker::kPauseDefault;
     // A reset, the worker's stop or the device's removal ends the transfer.
-    if (!Wait(kPassPauseMs) || !link_.deviceOpen()) {
+    const bool goOn = worker_.runState() == kRunUpgrade && step.load() != kUpgradeNone &&
+                      Wait(kPassPauseMs) && link_.deviceOpen();
+    if (!goOn) {
+      // Once the loader has reported a good image the upgrade has succeeded,
+      // even when the device restarts into it (and leaves the bus) right away.
+      if (step.load() == kUpgradeFinished) Status(SuccessText());
       step = kUpgradeNone;
       return DeviceWorker::kPauseDefault;
     }

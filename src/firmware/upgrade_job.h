@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,7 @@ namespace dalvo {
 
 class DeviceLink;
 class DeviceWorker;
+struct Reply;
 
 // Steps of the transfer (the worker's upgradeStep).
 enum UpgradeStep : uint8_t {
@@ -77,6 +79,9 @@ class UpgradeJob {
   void Range(int maximum) const;
   void Position(int position) const;
   bool Wait(int ms);   // a pause that a reset or the worker's stop cuts short
+  // The first report the loader sends by itself: valid answers with a status
+  // other than the given verdicts are late answers to packets and passed over.
+  Reply AwaitLoaderReport(uint8_t command, std::initializer_list<uint8_t> verdicts);
 
   DeviceLink& link_;
   DeviceWorker& worker_;

@@ -17,6 +17,9 @@
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace dalvo {
 namespace {
 
@@ -57,6 +60,8 @@ class TapTransport : public HidTransport {
   }
   int Read(uint8_t* r, int t) override { return inner_->Read(r, t); }
   void Wake() override { inner_->Wake(); }
+  void SetPresenceCallback(PresenceCallback cb) override { inner_->SetPresenceCallback(std::move(cb)); }
+  bool reportsPresence() const override { return inner_->reportsPresence(); }
   void OnWrite(std::function<void(const uint8_t*)> f) {
     std::lock_guard lock(mu_);
     onWrite_ = std::move(f);
@@ -239,6 +244,47 @@ TEST_F(UpgradeFixture, PacketErrorsMoveTheTransferWhereTheLoaderWantsIt) {
       EXPECT_LE(std::abs(seq - prev), 1) << i;
     }
   }
+}
+
+// An answer that comes after the tool has given up on it (a busy machine) makes
+// the last packet go again, and the loader answers that one too; neither answer
+// may be taken for the loader's own report on the image.
+TEST_F(UpgradeFixture, LateAnswerToTheLastPacketDoesNotDecideTheFinalCheck) {
+  tap->OnWrite([this, n = 0](const uint8_t* r) mutable {
+    if (r[1] == CMD_UPGRADE_DATA && ++n == 16) device->LateNext(40);
+  });
+  const Bytes image = TestImage(1000);
+  Upgrade(image, "Lum-Ser.kro");
+  EXPECT_GE(Sent(CMD_UPGRADE_DATA).size(), 17u);
+  EXPECT_EQ(device->upgradeImage(), image);
+  const auto t = Texts();
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ((std::vector<QString>(t.end() - 3, t.end())),
+            (std::vector<QString>{"Check Firmware successful!", "DataLength==65", "Upgrade successful!"}));
+}
+
+// The loader restarts into the new application soon after its good report: the
+// device leaves the bus while the tool still shows its last texts.
+TEST_F(UpgradeFixture, DeviceRestartingRightAfterAGoodCheckStillEndsInSuccess) {
+  link->transport().SetPresenceCallback([this](const QString& path, bool arrived) {
+    if (!arrived) link->OnRemoved(path);
+  });
+  // The tool reads the good report 100 ms after the last packet and shows its
+  // last texts 200 and 300 ms later; the device leaves 150 ms after the report.
+  pacing.setScale(0.2);
+  vdev::Timing quick = device->timing();
+  quick.appStartDelayMs = 150;
+  quick.offBusMs = 600000;   // stays away for the rest of the test
+  device->SetTiming(quick);
+  const Bytes image = TestImage(1000);
+  Upgrade(image, "Lum-Ser.kro");
+  EXPECT_FALSE(link->deviceOpen());
+  EXPECT_EQ(device->upgradeImage(), image);
+  const auto t = Texts();
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ((std::vector<QString>(t.end() - 3, t.end())),
+            (std::vector<QString>{"Check Firmware successful!", "DataLength==65", "Upgrade successful!"}));
+  link->transport().SetPresenceCallback({});
 }
 
 TEST_F(UpgradeFixture, ImageTheLoaderRejectsSaysSoInsteadOfSuccess) {
