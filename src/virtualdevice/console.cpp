@@ -134,4 +134,17 @@ QString ApplyConsoleCommand(VirtualDevice& device, const QString& line, QString*
   return {};
 }
 
+bool ReadConsoleLine(std::istream& in, std::string* line, bool* tooLong) {
+  line->clear();
+  *tooLong = false;
+  int c = in.get();
+  if (c == std::char_traits<char>::eof()) return false;
+  for (; c != std::char_traits<char>::eof() && c != '\n'; c = in.get()) {
+    if (line->size() < kMaxConsoleLine) line->push_back(static_cast<char>(c));
+    else *tooLong = true;
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
 }  // namespace dalvo::vdev

@@ -6,6 +6,10 @@
 
 namespace dalvo::vdev {
 
+namespace {
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+}  // namespace
+
 QByteArray IdentityJson(const Identity& id) {
   QJsonObject o;
   o["vendorId"] = id.vendorId;
@@ -23,6 +27,16 @@ TcpServer::TcpServer(std::shared_ptr<VirtualDevice> device, QObject* parent)
   pumpTimer_.setSingleShot(true);
   connect(&pumpTimer_, &QTimer::timeout, this, &TcpServer::Pump);
   relistenTimer_.setInterval(100);
+  partialTimer_.setSingleShot(true);
+  connect(&partialTimer_, &QTimer::timeout, this, [this] {
+    if (client_ && !buffer_.isEmpty())
+      DropClient(QStringLiteral("no complete report for %1 ms: connection closed").arg(partialTimeoutMs_));
+  });
+  waitingTimer_.setSingleShot(true);
+  connect(&waitingTimer_, &QTimer::timeout, this, [this] {
+    if (waiting_) Refuse(waiting_, QStringLiteral("refused a second connection"));
+    waiting_ = nullptr;
+  });
   connect(&relistenTimer_, &QTimer::timeout, this, &TcpServer::StartListening);
   // Presence changes come from any thread (the device's timer, a console line);
   // they are handled on this object's thread.
@@ -34,6 +48,7 @@ TcpServer::TcpServer(std::shared_ptr<VirtualDevice> device, QObject* parent)
 TcpServer::~TcpServer() {
   device_->RemovePresenceListener(listenerId_);
   if (client_) client_->abort();
+  if (waiting_) waiting_->abort();
 }
 
 bool TcpServer::Listen(const QHostAddress& address, quint16 port, QString* error) {
@@ -64,6 +79,8 @@ void TcpServer::OnPresence(bool plugged) {
   }
   relistenTimer_.stop();
   server_.close();
+  if (waiting_) Refuse(waiting_, QStringLiteral("device left the bus: waiting connection closed"));
+  waiting_ = nullptr;
   if (client_) {
     if (trace_) trace_(QStringLiteral("device left the bus: connection closed"));
     QTcpSocket* c = client_;
@@ -71,26 +88,88 @@ void TcpServer::OnPresence(bool plugged) {
     c->abort();
     c->deleteLater();
   }
+  partialTimer_.stop();
   buffer_.clear();
 }
 
 void TcpServer::OnNewConnection() {
   while (QTcpSocket* s = server_.nextPendingConnection()) {
-    if (client_ || !device_->plugged()) {
-      // One tool at a time.
-      if (trace_) trace_(QStringLiteral("refused a second connection"));
-      s->abort();
-      s->deleteLater();
-      continue;
+    if (!device_->plugged()) {
+      Refuse(s, QStringLiteral("refused a connection: device off the bus"));
+    } else if (!client_) {
+      Accept(s);
+    } else if (!waiting_) {
+      // One tool at a time. The one connected may just have closed without its
+      // close being seen yet: this one waits a moment for it.
+      waiting_ = s;
+      connect(s, &QTcpSocket::disconnected, this, &TcpServer::OnDisconnected);
+      waitingTimer_.start(waitingTimeoutMs_);
+      AdoptWaiting();
+    } else {
+      Refuse(s, QStringLiteral("refused a second connection"));
     }
-    client_ = s;
-    buffer_.clear();
-    device_->ClearAnswers();
-    connect(s, &QTcpSocket::readyRead, this, &TcpServer::OnReadyRead);
-    connect(s, &QTcpSocket::disconnected, this, &TcpServer::OnDisconnected);
-    s->write(IdentityJson(device_->identity()) + '\n');
-    if (trace_) trace_(QStringLiteral("tool connected from %1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
   }
+}
+
+void TcpServer::Accept(QTcpSocket* s) {
+  client_ = s;
+  // The device takes reports at its own pace: what it has not read yet stays
+  // in the link (the sender waits) instead of piling up in memory here.
+  s->setReadBufferSize(kReadBufferBytes);
+  buffer_.clear();
+  partialTimer_.stop();
+  device_->ClearAnswers();
+  connect(s, &QTcpSocket::readyRead, this, &TcpServer::OnReadyRead, Qt::UniqueConnection);
+  connect(s, &QTcpSocket::disconnected, this, &TcpServer::OnDisconnected, Qt::UniqueConnection);
+  s->write(IdentityJson(device_->identity()) + '\n');
+  if (trace_) trace_(QStringLiteral("tool connected from %1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
+  // Reports it sent while it waited.
+  if (s->bytesAvailable() > 0) QMetaObject::invokeMethod(s, "readyRead", Qt::QueuedConnection);
+}
+
+void TcpServer::Refuse(QTcpSocket* s, const QString& why) {
+  if (trace_) trace_(why);
+  s->disconnect(this);
+  s->abort();
+  s->deleteLater();
+}
+
+void TcpServer::DropClient(const QString& why) {
+  if (trace_) trace_(why);
+  QTcpSocket* c = client_;
+  client_ = nullptr;
+  buffer_.clear();
+  partialTimer_.stop();
+  device_->ClearAnswers();
+  if (c) {
+    c->disconnect(this);
+    c->abort();
+    c->deleteLater();
+  }
+  AdoptWaiting();
+}
+
+void TcpServer::AdoptWaiting() {
+  if (client_ && client_->state() != QAbstractSocket::ConnectedState) {
+    // Its close arrived but was not handled yet.
+    QTcpSocket* c = client_;
+    client_ = nullptr;
+    buffer_.clear();
+    partialTimer_.stop();
+    device_->ClearAnswers();
+    c->disconnect(this);
+    c->deleteLater();
+    if (trace_) trace_(QStringLiteral("tool disconnected"));
+  }
+  if (client_ || !waiting_) return;
+  QTcpSocket* s = waiting_;
+  waiting_ = nullptr;
+  waitingTimer_.stop();
+  if (s->state() != QAbstractSocket::ConnectedState) {
+    s->deleteLater();
+    return;
+  }
+  Accept(s);
 }
 
 void TcpServer::OnDisconnected() {
@@ -98,34 +177,40 @@ void TcpServer::OnDisconnected() {
   if (s && s == client_) {
     client_ = nullptr;
     buffer_.clear();
+    partialTimer_.stop();
     device_->ClearAnswers();
     if (trace_) trace_(QStringLiteral("tool disconnected"));
+  } else if (s && s == waiting_) {
+    waiting_ = nullptr;
+    waitingTimer_.stop();
   }
   if (s) s->deleteLater();
+  AdoptWaiting();
 }
 
 void TcpServer::OnReadyRead() {
   auto* s = qobject_cast<QTcpSocket*>(sender());
   if (!s || s != client_) return;
   buffer_.append(s->readAll());
-  while (!buffer_.isEmpty()) {
-    const int n = static_cast<uint8_t>(buffer_[0]);
+  // Every whole message in the buffer, then the rest moved to its front once.
+  qsizetype at = 0;
+  while (at < buffer_.size()) {
+    const int n = static_cast<uint8_t>(buffer_[at]);
     if (n > kReportSize) {
       // Not the virtual link protocol: drop the connection.
-      if (trace_) trace_(QStringLiteral("bad message length %1: connection closed").arg(n));
-      client_ = nullptr;
-      buffer_.clear();
-      s->abort();
-      s->deleteLater();
+      DropClient(QStringLiteral("bad message length %1: connection closed").arg(n));
       return;
     }
-    if (buffer_.size() < 1 + n) break;
-    const QByteArray msg = buffer_.mid(1, n);
-    buffer_.remove(0, 1 + n);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(msg.constData());
+    if (buffer_.size() - at < 1 + n) break;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.constData() + at + 1);
     Trace("in ", bytes, n);
     if (n == kReportSize) device_->HandleReport(bytes);
+    at += 1 + n;
   }
+  buffer_.remove(0, at);
+  // Half a report: the rest must follow soon.
+  if (buffer_.isEmpty()) partialTimer_.stop();
+  else partialTimer_.start(partialTimeoutMs_);
   Pump();
 }
 

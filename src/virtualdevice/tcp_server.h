@@ -34,8 +34,20 @@ class TcpServer : public QObject {
   // nothing is traced without a sink.
   void SetTraceSink(std::function<void(const QString&)> sink) { trace_ = std::move(sink); }
 
+  // A tool that stops in the middle of a report for this long is dropped, so
+  // it cannot hold the device for ever (default 2000 ms).
+  void SetPartialReportTimeout(int ms) { partialTimeoutMs_ = ms; }
+  // A connection made while a tool is connected waits this long for that tool
+  // to go (its close may not have been seen yet) before it is refused.
+  void SetWaitingTimeout(int ms) { waitingTimeoutMs_ = ms; }
+
  private:
   void OnNewConnection();
+  void Accept(QTcpSocket* s);
+  void Refuse(QTcpSocket* s, const QString& why);
+  // Drops the current tool (trace line why) and lets a waiting one in.
+  void DropClient(const QString& why);
+  void AdoptWaiting();
   void OnReadyRead();
   void OnDisconnected();
   void OnPresence(bool plugged);
@@ -46,6 +58,11 @@ class TcpServer : public QObject {
   std::shared_ptr<VirtualDevice> device_;
   QTcpServer server_;
   QPointer<QTcpSocket> client_;
+  QPointer<QTcpSocket> waiting_;
+  QTimer waitingTimer_;
+  QTimer partialTimer_;
+  int partialTimeoutMs_ = 2000;
+  int waitingTimeoutMs_ = 500;
   QByteArray buffer_;
   QTimer pumpTimer_;
   QTimer relistenTimer_;

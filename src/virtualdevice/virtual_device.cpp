@@ -176,6 +176,7 @@ void VirtualDevice::HandleReport(const uint8_t* report65) {
     Report r;
     std::memcpy(r.data(), report65, kReportSize);
     received_.push_back(r);
+    while (received_.size() > historyLimit_) received_.pop_front();
     const uint8_t* frame = report65 + 1;
     const uint8_t code = frame[0];
     const uint8_t length = frame[1];
@@ -539,6 +540,10 @@ void VirtualDevice::RespondBytes(uint8_t code, const std::vector<uint8_t>& paylo
   // Answers leave the device in order: one cannot overtake a late one.
   if (!answers_.empty()) due = std::max(due, answers_.back().due);
   answers_.push_back({std::move(r), due});
+  while (answers_.size() > kMaxBacklog) {
+    answers_.pop_front();
+    ++droppedAnswers_;
+  }
   answerCv_.notify_all();
 }
 
@@ -552,7 +557,7 @@ std::optional<std::vector<uint8_t>> VirtualDevice::TakeAnswer(Clock::time_point 
     const auto now = Clock::now();
     if (!answers_.empty() && answers_.front().due <= now) {
       auto bytes = std::move(answers_.front().bytes);
-      answers_.erase(answers_.begin());
+      answers_.pop_front();
       return bytes;
     }
     if (now >= deadline) return std::nullopt;
@@ -840,7 +845,23 @@ void VirtualDevice::SetStoreListener(std::function<void()> listener) {
 
 std::vector<Report> VirtualDevice::received() const {
   std::lock_guard lock(mu_);
-  return received_;
+  return {received_.begin(), received_.end()};
+}
+
+void VirtualDevice::SetHistoryLimit(std::size_t reports) {
+  std::lock_guard lock(mu_);
+  historyLimit_ = reports;
+  while (received_.size() > historyLimit_) received_.pop_front();
+}
+
+std::size_t VirtualDevice::historyLimit() const {
+  std::lock_guard lock(mu_);
+  return historyLimit_;
+}
+
+uint64_t VirtualDevice::droppedAnswers() const {
+  std::lock_guard lock(mu_);
+  return droppedAnswers_;
 }
 
 void VirtualDevice::clearReceived() {

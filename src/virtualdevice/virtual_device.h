@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +58,12 @@ constexpr int kLineSize = 56;      // cmdCount, enabled, intervalMs (2), command
 constexpr int kLineCount = 32;
 constexpr int kSceneCount = 6;
 constexpr int kDmxChannels = 512;
+
+// Reports kept for received() and the trace (the last ones), by default.
+constexpr std::size_t kDefaultHistory = 100000;
+// Answers the device holds for the tool at most; when the tool does not read,
+// the oldest are dropped, as the device's full output buffer drops them.
+constexpr std::size_t kMaxBacklog = 256;
 
 // Running modes answered to CMD_READ_MODE.
 constexpr uint8_t kModeLoader = 15;
@@ -176,7 +183,11 @@ class VirtualDevice {
   void SetStoreListener(std::function<void()> listener);
 
   // --- what the device saw ----------------------------------------------------------
-  std::vector<Report> received() const;        // every report taken while plugged in
+  // The last reports taken while plugged in (at most historyLimit of them).
+  std::vector<Report> received() const;
+  void SetHistoryLimit(std::size_t reports);
+  std::size_t historyLimit() const;
+  uint64_t droppedAnswers() const;             // answers dropped from a full backlog
   void clearReceived();
   std::vector<Report> receivedWithCode(uint8_t code) const;
   // The last image the loader received in full (size announced by the start packet).
@@ -224,7 +235,8 @@ class VirtualDevice {
   uint64_t plugGeneration_ = 0;
   uint64_t wakeGeneration_ = 0;
   uint64_t unplugToken_ = 0;   // a timed replug belongs to one unplug
-  std::vector<Answer> answers_;
+  std::deque<Answer> answers_;
+  uint64_t droppedAnswers_ = 0;
 
   int dropCount_ = 0, corruptCount_ = 0, wrongCodeCount_ = 0;
   int lateMs_ = 0, shortBytes_ = -1;
@@ -241,7 +253,8 @@ class VirtualDevice {
   int dmxReadCount_ = 8;
   int shownScene_ = 0;
   std::vector<std::vector<uint8_t>> uart_;
-  std::vector<Report> received_;
+  std::deque<Report> received_;
+  std::size_t historyLimit_ = kDefaultHistory;
   UpgradeState upgrade_;
   std::vector<uint8_t> lastImage_;
   QByteArray lastImageName_;

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
       {"corrupt", "Damage the checksum of the first N answers.", "N"},
       {"wrong-code", "Answer the first N commands with another command's code.", "N"},
       {"late", "Send the first answer MS milliseconds late.", "MS"},
+      {"history", "Reports kept for the tests and the trace, the last N (default 100000).", "N"},
+      {"idle-ms", "Drop a tool that stops in the middle of a report for MS ms (default 2000).", "MS"},
       {"short", "Send the first answer as a short report of N bytes.", "N"},
       {"refuse", "Refuse the first answered command with status STATUS.", "STATUS"},
       {"fail-verify", "The first firmware image received fails its check."},
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
   if (p.isSet("fail-verify")) device->FailVerifyNext();
   if (p.isSet("no-signal")) device->SetInputSignal(false);
   if (p.isSet("loader")) device->SetMode(kModeLoader);
+  if (p.isSet("history")) device->SetHistoryLimit(static_cast<std::size_t>(Number(p, "history", 0, 100000000)));
 
   const QString statePath = p.value("state");
   if (!statePath.isEmpty()) {
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
   }
 
   TcpServer server(device);
+  if (p.isSet("idle-ms")) server.SetPartialReportTimeout(static_cast<int>(Number(p, "idle-ms", 1, 600000)));
   if (p.isSet("trace")) server.SetTraceSink([](const QString& line) { PrintLine(stderr, line); });
   QString error;
   if (!server.Listen(address, static_cast<quint16>(port), &error))
@@ -143,7 +147,13 @@ int main(int argc, char** argv) {
   // At the end of input the device goes on running.
   std::thread([device, &app] {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    bool tooLong = false;
+    while (ReadConsoleLine(std::cin, &line, &tooLong)) {
+      if (tooLong) {
+        QMetaObject::invokeMethod(&app, [] { PrintLine(stderr, QStringLiteral("error: line too long")); },
+                                  Qt::QueuedConnection);
+        continue;
+      }
       const QString text = QString::fromLocal8Bit(line.c_str());
       QMetaObject::invokeMethod(&app, [device, text] {
         QString reply;

@@ -131,6 +131,34 @@ class TcpServerTest : public QObject {
     QVERIFY(!Connect(third).isEmpty());
   }
 
+  // A tool that stops in the middle of a report is dropped after a while; one
+  // waiting meanwhile gets in.
+  void halfReportHolderIsDroppedAndTheNextToolGetsIn() {
+    server->SetPartialReportTimeout(300);
+    QTcpSocket holder, next;
+    QVERIFY(!Connect(holder).isEmpty());
+    holder.write(Message(CMD_READ_MODE).left(20));
+    holder.flush();
+    QVERIFY(!Connect(next).isEmpty());
+    QTRY_COMPARE(holder.state(), QAbstractSocket::UnconnectedState);
+    QByteArray buf;
+    next.write(Message(CMD_READ_MODE));
+    QCOMPARE(ReadMessage(next, buf).size(), 65);
+  }
+
+  // A tool that closes and connects again at once is let in every time, also
+  // before the server has seen the close.
+  void reconnectingRightAfterACloseIsAccepted() {
+    for (int i = 0; i < 30; ++i) {
+      QTcpSocket s;
+      QVERIFY2(!Connect(s).isEmpty(), qPrintable(QString::number(i)));
+      QByteArray buf;
+      s.write(Message(CMD_READ_MODE));
+      QCOMPARE(ReadMessage(s, buf).size(), 65);
+      s.disconnectFromHost();
+    }
+  }
+
   void unplugClosesAndRefusesReplugListensAgainWithStateKept() {
     QTcpSocket s;
     QVERIFY(!Connect(s).isEmpty());

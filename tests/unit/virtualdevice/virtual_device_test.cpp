@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
+#include "virtualdevice/console.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -573,6 +575,52 @@ TEST(InProcess, ConcurrentExchangesWhileUnplugging) {
   b.join();
   EXPECT_TRUE(more);
   EXPECT_GE(presence.load(), 2);
+}
+
+}  // namespace
+}  // namespace dalvo::vdev
+
+namespace dalvo::vdev {
+namespace {
+
+// A flood of reports keeps only the last ones, and a tool that does not read
+// finds only the newest answers waiting: memory stays bounded either way.
+TEST(Bounds, HistoryAndAnswerBacklogKeepTheNewest) {
+  Bus bus;
+  EXPECT_EQ(bus.dev->historyLimit(), kDefaultHistory);
+  bus.dev->SetHistoryLimit(10);
+  const int total = static_cast<int>(kMaxBacklog) + 44;
+  for (int i = 0; i < total; ++i) bus.Send(CMD_READ_SWITCH, {}, 0);   // answered, each
+  const Report bad = [] {
+    Report r = MakeReport(CMD_READ_MODE, {});
+    r[64] ^= 0xFF;   // damaged: kept in the history, not answered
+    return r;
+  }();
+  for (int i = 0; i < 3; ++i) bus.dev->HandleReport(bad.data());
+  const auto seen = bus.dev->received();
+  ASSERT_EQ(seen.size(), 10u);
+  EXPECT_EQ(seen.back(), bad);
+  EXPECT_EQ(seen.front()[1], CMD_READ_SWITCH);
+
+  EXPECT_EQ(bus.dev->droppedAnswers(), 44u);
+  int answers = 0;
+  while (bus.Take(0ms)) ++answers;
+  EXPECT_EQ(answers, static_cast<int>(kMaxBacklog));
+}
+
+TEST(Console, OverlongLineIsRefusedAndTheNextOneIsRead) {
+  std::istringstream in(std::string(kMaxConsoleLine + 10, 'x') + "\nstatus\r\n" + std::string(kMaxConsoleLine, 'y'));
+  std::string line;
+  bool tooLong = false;
+  ASSERT_TRUE(ReadConsoleLine(in, &line, &tooLong));
+  EXPECT_TRUE(tooLong);
+  ASSERT_TRUE(ReadConsoleLine(in, &line, &tooLong));
+  EXPECT_FALSE(tooLong);
+  EXPECT_EQ(line, "status");
+  ASSERT_TRUE(ReadConsoleLine(in, &line, &tooLong));   // exactly the limit, no line end
+  EXPECT_FALSE(tooLong);
+  EXPECT_EQ(line.size(), kMaxConsoleLine);
+  EXPECT_FALSE(ReadConsoleLine(in, &line, &tooLong));
 }
 
 }  // namespace

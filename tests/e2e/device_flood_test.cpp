@@ -1,0 +1,98 @@
+// The device program under a flood: a client that sends damaged reports as
+// fast as it can for 30 s, then one that sends valid requests without reading
+// the answers. The program's memory must stay flat and it must go on serving.
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtTest>
+#include <cstring>
+
+#include "device/frame.h"
+#include "support/e2e/device_program.h"
+
+using namespace dalvo;
+
+namespace {
+
+QByteArray Message(uint8_t code, bool damaged) {
+  Report r{};
+  BuildFrameInto(r, code, 0, nullptr);
+  if (damaged) r[64] ^= 0xFF;
+  return QByteArray(1, char(kReportSize)) + QByteArray(reinterpret_cast<const char*>(r.data()), kReportSize);
+}
+
+// Resident memory of a process in KiB (0 when unknown).
+qint64 RssKiB(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  }
+  return 0;
+}
+
+}  // namespace
+
+class DeviceFloodTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void memoryStaysFlatAndTheDeviceKeepsServing() {
+    QProcess device;
+    device.setProgram(e2e::VirtualDeviceProgram());
+    device.setArguments({"--listen", "127.0.0.1:0"});
+    device.start();
+    QVERIFY(device.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+    const QString first = QString::fromUtf8(device.readLine()).trimmed();
+    QVERIFY2(first.startsWith("listening on 127.0.0.1:"), qPrintable(first));
+    const auto port = static_cast<quint16>(first.section(':', -1).toUInt());
+
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(s.waitForConnected(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(s.canReadLine() || (s.waitForReadyRead(50) && s.canReadLine()), 10000);
+    s.readLine();
+
+    // Damaged reports, as fast as the link takes them.
+    const QByteArray batch = Message(CMD_READ_MODE, true).repeated(2000);
+    QElapsedTimer t;
+    t.start();
+    qint64 sent = 0, rssEarly = 0;
+    while (t.elapsed() < 30000) {
+      s.write(batch);
+      sent += 2000;
+      while (s.bytesToWrite() > 0) s.waitForBytesWritten(100);
+      if (rssEarly == 0 && t.elapsed() > 5000) rssEarly = RssKiB(device.processId());
+    }
+    const qint64 rssLate = RssKiB(device.processId());
+    qInfo("sent %lld damaged reports; device memory %lld KiB after 5 s, %lld KiB after 30 s", sent, rssEarly, rssLate);
+    QVERIFY(rssEarly > 0);
+    QVERIFY2(rssLate - rssEarly < 16 * 1024, "the device program's memory grows with the reports it receives");
+
+    // Valid requests whose answers nobody reads; then one that is read.
+    const QByteArray valid = Message(CMD_READ_MODE, false).repeated(1000);
+    for (int i = 0; i < 50; ++i) {
+      s.write(valid);
+      while (s.bytesToWrite() > 0) s.waitForBytesWritten(100);
+    }
+    s.write(Message(CMD_READ_ID, false));
+    QByteArray in;
+    bool answered = false;
+    QElapsedTimer w;
+    w.start();
+    while (!answered && w.elapsed() < 20000) {
+      if (s.waitForReadyRead(100)) in.append(s.readAll());
+      while (in.size() >= 1 + kReportSize) {
+        if (static_cast<uint8_t>(in[2]) == ResponseCode(CMD_READ_ID)) answered = true;
+        in.remove(0, 1 + kReportSize);
+      }
+    }
+    QVERIFY2(answered, "the device did not serve the request after the flood");
+    device.kill();
+    device.waitForFinished(5000);
+  }
+};
+
+QTEST_MAIN(DeviceFloodTest)
+#include "device_flood_test.moc"
