@@ -56,6 +56,8 @@ class UpgradeVirtualLinkTest : public QObject {
     Ctl<QPushButton>(&dlg, 1002)->click();
     QTRY_COMPARE_WITH_TIMEOUT(dlg.worker().runState(), uint8_t{1}, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(dlg.worker().runState(), uint8_t{0}, 90000);
+    // The job's last texts are posted to the window before it ends.
+    QTRY_VERIFY(!texts.isEmpty() && texts.last().startsWith("Upgrade successful"));
     QVERIFY2(texts.size() >= 3, qPrintable(texts.join(" | ")));
     QVERIFY2(texts.mid(texts.size() - 3) == (QStringList{"Check Firmware successful!", "DataLength==65", "Upgrade successful!"}),
              qPrintable(texts.mid(texts.size() - 8).join(" | ")));
