@@ -29,18 +29,32 @@ void SetAnsiCodePageName(const QString& name) {
 
 QByteArray ToAnsi(const QString& text, bool* ok) {
   const QString cp = AnsiCodePageName();
-  QByteArray out;
-  bool allOk = true;
-  // Convert character by character so that one character the code page cannot
-  // hold becomes '?' and the rest still converts.
-  for (qsizetype i = 0; i < text.size();) {
-    qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+  auto encoder = [&cp] {
     QStringEncoder enc(cp.toLatin1().constData(), QStringConverter::Flag::Stateless);
     if (!enc.isValid()) enc = QStringEncoder(QStringConverter::System);
-    QByteArray part = enc.encode(text.mid(i, len));
+    return enc;
+  };
+  // The whole text at once; only a text with a character the code page cannot
+  // hold is converted again character by character, so that such a character
+  // becomes '?' and the rest still converts.
+  {
+    QStringEncoder enc = encoder();
+    QByteArray whole = enc.encode(text);
+    if (!enc.hasError()) {
+      if (ok) *ok = true;
+      return whole;
+    }
+  }
+  QByteArray out;
+  bool allOk = true;
+  QStringEncoder enc = encoder();
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+    QByteArray part = enc.encode(QStringView(text).mid(i, len));
     if (enc.hasError() || part.isEmpty()) {
       out.append('?');
       allOk = false;
+      enc = encoder();   // start clean after a failed character
     } else {
       out.append(part);
     }

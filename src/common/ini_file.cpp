@@ -1,12 +1,19 @@
 #include "common/ini_file.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 
 #include "common/ansi_codec.h"
 #include "common/atomic_file.h"
 
 namespace dalvo {
 namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray kUtf16LeBom("\xFF\xFE", 2);
+const QByteArray kUtf16BeBom("\xFE\xFF", 2);
 
 // "[name]" -> name (trimmed), or a null string when the line is no section header.
 QString SectionName(const QString& line) {
@@ -27,6 +34,8 @@ bool SplitKey(const QString& line, QString* key, QString* value) {
   return true;
 }
 
+QString Fold(const QString& name) { return name.trimmed().toCaseFolded(); }
+
 }  // namespace
 
 IniFile IniFile::Load(const QString& path, bool* ok) {
@@ -36,50 +45,150 @@ IniFile IniFile::Load(const QString& path, bool* ok) {
     if (ok) *ok = false;
     return ini;
   }
-  QByteArray data = f.readAll();
-  QString text;
-  if (data.startsWith("\xEF\xBB\xBF")) {
-    text = QString::fromUtf8(data.mid(3));
-  } else {
-    text = FromAnsi(data);
-  }
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(u'\r', u'\n');
-  const QStringList lines = text.split(u'\n');
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    // A final newline does not make a line of its own.
-    if (i == lines.size() - 1 && lines[i].isEmpty()) break;
-    ini.lines_.push_back(lines[i]);
-  }
+  ini.data_ = f.readAll();
+  const QByteArray& data = ini.data_;
   if (ok) *ok = true;
+
+  if (data.startsWith(kUtf16LeBom) || data.startsWith(kUtf16BeBom)) {
+    // Two bytes a character: split the decoded text (UTF-16 keeps every character).
+    const bool le = data.startsWith(kUtf16LeBom);
+    ini.encoding_ = le ? Encoding::Utf16LeBom : Encoding::Utf16BeBom;
+    QStringDecoder dec(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QString text = dec.decode(QByteArrayView(data).sliced(2));
+    qsizetype start = 0;
+    while (start < text.size()) {
+      qsizetype i = start;
+      while (i < text.size() && text[i] != u'\n' && text[i] != u'\r') ++i;
+      Line line;
+      line.text = text.mid(start, i - start);
+      line.hasText = true;
+      if (i < text.size()) {
+        const bool crlf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        line.end = crlf ? "\r\n" : text[i] == u'\n' ? "\n" : "\r";
+        i += crlf ? 2 : 1;
+      }
+      ini.lines_.push_back(std::move(line));
+      start = i;
+    }
+    return ini;
+  }
+
+  // 8-bit encodings: the line ends are single bytes that never occur inside a
+  // multi-byte character of the code page or of UTF-8, so the bytes are split
+  // as they are and each line decoded only when it is looked at.
+  qsizetype start = 0;
+  if (data.startsWith(kUtf8Bom)) {
+    ini.encoding_ = Encoding::Utf8Bom;
+    start = kUtf8Bom.size();
+  }
+  ini.lines_.reserve(static_cast<size_t>(data.count('\n') + 1));
+  const char* p = data.constData();
+  const qsizetype n = data.size();
+  while (start < n) {
+    qsizetype i = start;
+    while (i < n && p[i] != '\n' && p[i] != '\r') ++i;
+    Line line;
+    line.offset = start;
+    line.length = i - start;
+    if (i < n) {
+      const bool crlf = p[i] == '\r' && i + 1 < n && p[i + 1] == '\n';
+      line.end = crlf ? "\r\n" : p[i] == '\n' ? "\n" : "\r";
+      i += crlf ? 2 : 1;
+    }
+    ini.lines_.push_back(std::move(line));
+    start = i;
+  }
   return ini;
 }
 
-int IniFile::FindSection(const QString& section) const {
-  const QString want = section.trimmed();
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const QString name = SectionName(lines_[i]);
-    if (!name.isNull() && name.compare(want, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+QString IniFile::Decode(QByteArrayView bytes) const {
+  // Plain ASCII reads the same in every 8-bit encoding used here.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return QString::fromLatin1(bytes);
+  if (encoding_ == Encoding::Utf8Bom) return QString::fromUtf8(bytes);
+  return FromAnsi(bytes.toByteArray());
+}
+
+QString IniFile::TextOf(const Line& line) const {
+  if (line.hasText) return line.text;
+  return Decode(Raw(line));
+}
+
+QByteArray IniFile::Encode(const QString& text) const {
+  switch (encoding_) {
+    case Encoding::Utf8Bom: return text.toUtf8();
+    case Encoding::Utf16LeBom: return QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case Encoding::Utf16BeBom: return QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case Encoding::Ansi: break;
   }
-  return -1;
+  return ToAnsi(text);
+}
+
+void IniFile::BuildIndex() const {
+  if (indexed_) return;
+  sections_.clear();
+  keys_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
+    // Only possible headers are decoded: '[' is the same byte in every encoding
+    // read here, and never part of a wider character.
+    if (!l.hasText) {
+      const QByteArrayView raw = Raw(l);
+      const auto first = std::find_if(raw.begin(), raw.end(), [](char c) { return c != ' ' && c != '\t'; });
+      if (first == raw.end() || *first != '[') continue;
+    }
+    const QString name = SectionName(TextOf(l));
+    if (name.isNull()) continue;
+    const QString folded = Fold(name);
+    if (!sections_.contains(folded)) sections_.insert(folded, static_cast<int>(i));   // a repeated header: the first counts
+  }
+  indexed_ = true;
+}
+
+const QHash<QString, int>& IniFile::KeysOf(int sectionLine) const {
+  auto it = keys_.find(sectionLine);
+  if (it != keys_.end()) return *it;
+  QHash<QString, int>& keys = keys_[sectionLine];
+  for (size_t i = static_cast<size_t>(sectionLine) + 1; i < lines_.size(); ++i) {
+    const Line& l = lines_[i];
+    QString text;
+    if (l.hasText) {
+      text = l.text;
+    } else {
+      // Only the name before '=' is decoded ('=' is one byte in every encoding here).
+      const QByteArrayView raw = Raw(l);
+      const qsizetype eq = raw.indexOf('=');
+      const qsizetype open = raw.indexOf('[');
+      if (eq < 0 && open < 0) continue;
+      text = Decode(open >= 0 && (eq < 0 || open < eq) ? raw : raw.first(eq + 1));
+    }
+    if (!SectionName(text).isNull()) break;
+    QString key;
+    if (SplitKey(text, &key, nullptr)) {
+      const QString folded = Fold(key);
+      if (!keys.contains(folded)) keys.insert(folded, static_cast<int>(i));
+    }
+  }
+  return keys;
+}
+
+int IniFile::FindSection(const QString& section) const {
+  BuildIndex();
+  // The first header of that name (a later repeat of it is not searched, as
+  // the private-profile functions do).
+  return sections_.value(Fold(section), -1);
 }
 
 int IniFile::FindKey(int sectionLine, const QString& key) const {
-  const QString want = key.trimmed();
-  for (size_t i = static_cast<size_t>(sectionLine) + 1; i < lines_.size(); ++i) {
-    if (!SectionName(lines_[i]).isNull()) break;
-    QString k;
-    if (SplitKey(lines_[i], &k, nullptr) && k.compare(want, Qt::CaseInsensitive) == 0)
-      return static_cast<int>(i);
-  }
-  return -1;
+  return KeysOf(sectionLine).value(Fold(key), -1);
 }
 
 int IniFile::SectionEnd(int sectionLine) const {
   int last = sectionLine;
   for (size_t i = static_cast<size_t>(sectionLine) + 1; i < lines_.size(); ++i) {
-    if (!SectionName(lines_[i]).isNull()) break;
-    if (!lines_[i].trimmed().isEmpty()) last = static_cast<int>(i);
+    const QString text = TextOf(lines_[i]);
+    if (!SectionName(text).isNull()) break;
+    if (!text.trimmed().isEmpty()) last = static_cast<int>(i);
   }
   return last + 1;
 }
@@ -95,7 +204,7 @@ QString IniFile::Get(const QString& section, const QString& key, const QString& 
   const int k = s < 0 ? -1 : FindKey(s, key);
   QString v = def;
   if (k >= 0) {
-    SplitKey(lines_[static_cast<size_t>(k)], nullptr, &v);
+    SplitKey(TextOf(lines_[static_cast<size_t>(k)]), nullptr, &v);
     v = v.trimmed();
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
       v = v.mid(1, v.size() - 2);
@@ -104,35 +213,69 @@ QString IniFile::Get(const QString& section, const QString& key, const QString& 
   return v;
 }
 
+void IniFile::Insert(int at, const QString& text) {
+  // The line before it gets a line end if it had none (the file's last line).
+  if (at > 0 && *lines_[static_cast<size_t>(at - 1)].end == '\0') lines_[static_cast<size_t>(at - 1)].end = "\r\n";
+  Line line;
+  line.text = text;
+  line.hasText = true;
+  line.changed = true;
+  line.end = "\r\n";
+  lines_.insert(lines_.begin() + at, std::move(line));
+  indexed_ = false;
+}
+
 void IniFile::Set(const QString& section, const QString& key, const QString& value) {
-  int s = FindSection(section);
+  const int s = FindSection(section);
   if (s < 0) {
-    lines_.push_back(QStringLiteral("[%1]").arg(section));
-    lines_.push_back(key + u'=' + value);
+    Insert(static_cast<int>(lines_.size()), QStringLiteral("[%1]").arg(section));
+    Insert(static_cast<int>(lines_.size()), key + u'=' + value);
     return;
   }
   const int k = FindKey(s, key);
   if (k >= 0) {
+    Line& line = lines_[static_cast<size_t>(k)];
     QString oldKey;
-    SplitKey(lines_[static_cast<size_t>(k)], &oldKey, nullptr);
-    lines_[static_cast<size_t>(k)] = oldKey + u'=' + value;
+    SplitKey(TextOf(line), &oldKey, nullptr);
+    line.text = oldKey + u'=' + value;
+    line.hasText = true;
+    line.changed = true;
     return;
   }
-  const int end = SectionEnd(s);
-  lines_.insert(lines_.begin() + end, key + u'=' + value);
+  Insert(SectionEnd(s), key + u'=' + value);
 }
 
 QString IniFile::ToText() const {
   QString out;
   for (const auto& l : lines_) {
-    out += l;
+    out += TextOf(l);
     out += QStringLiteral("\r\n");
   }
   return out;
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {
-  return WriteFileAtomically(path, ToAnsi(ToText()), error);
+  QByteArray out;
+  switch (encoding_) {
+    case Encoding::Ansi: break;
+    case Encoding::Utf8Bom: out = kUtf8Bom; break;
+    case Encoding::Utf16LeBom: out = kUtf16LeBom; break;
+    case Encoding::Utf16BeBom: out = kUtf16BeBom; break;
+  }
+  const bool wide = encoding_ == Encoding::Utf16LeBom || encoding_ == Encoding::Utf16BeBom;
+  if (wide) {
+    QString text;
+    for (const auto& l : lines_) text += TextOf(l) + QLatin1String(l.end);
+    out += Encode(text);
+  } else {
+    out.reserve(out.size() + data_.size() + 64);
+    for (const auto& l : lines_) {
+      if (l.changed) out += Encode(l.text);
+      else out += Raw(l);
+      out += l.end;
+    }
+  }
+  return WriteFileAtomically(path, out, error);
 }
 
 }  // namespace dalvo

@@ -4,17 +4,25 @@
 // pair of enclosing quotes when read, and a save keeps every other section and
 // key of the file. Saving replaces the file atomically (temporary file, then
 // rename), so a failed save never leaves a half-written file behind.
+//
+// The file's own bytes are kept: a save writes every line it did not change
+// exactly as it was read (also bytes the code page cannot decode, and the line
+// ends), and the file keeps the encoding it came in: the tool's ANSI code page,
+// or UTF-8 or UTF-16 with a byte order mark. Look-ups go through an index of
+// the sections and keys, so large files are read and saved in linear time.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace dalvo {
 
 class IniFile {
  public:
-  // Reads the file (decoded with the tool's ANSI code page, or UTF-8 when it
-  // starts with a UTF-8 byte order mark). A missing or unreadable file gives
-  // an empty document; ok (if given) tells whether the file could be read.
+  enum class Encoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+  // Reads the file. A missing or unreadable file gives an empty document; ok
+  // (if given) tells whether the file could be read.
   static IniFile Load(const QString& path, bool* ok = nullptr);
 
   // Value of key in section, private-profile style: trimmed, one pair of
@@ -28,20 +36,44 @@ class IniFile {
   // spelling of its name.
   void Set(const QString& section, const QString& key, const QString& value);
 
-  // Writes the whole document to path atomically in the tool's ANSI code page.
+  Encoding encoding() const { return encoding_; }
+
+  // Writes the whole document to path atomically, in the encoding it came in.
   // Returns false (and leaves the old file untouched) when it cannot.
   bool Save(const QString& path, QString* error = nullptr) const;
 
+  // The document as text, every line ended by "\r\n".
   QString ToText() const;
 
  private:
   struct Line {
-    QString text;     // the raw line as read (or as built by Set)
+    qsizetype offset = 0;  // the line's bytes as read (8-bit encodings): where in data_,
+    qsizetype length = 0;  // and how many, without its end
+    QString text;          // decoded text: for UTF-16 files and changed or new lines
+    bool hasText = false;  // text is set (else it is decoded from raw when needed)
+    bool changed = false;  // written from text at the next save
+    const char* end = "";  // its line end as read: "\r\n", "\n", "\r" or "" (last line)
   };
-  std::vector<QString> lines_;
-  int FindSection(const QString& section) const;  // index of the "[...]" line or -1
+  QByteArrayView Raw(const Line& line) const { return QByteArrayView(data_).sliced(line.offset, line.length); }
+  QString TextOf(const Line& line) const;
+  QString Decode(QByteArrayView bytes) const;
+  QByteArray Encode(const QString& text) const;
+  void BuildIndex() const;
+  const QHash<QString, int>& KeysOf(int sectionLine) const;
+  int FindSection(const QString& section) const;   // index of the "[...]" line or -1
   int FindKey(int sectionLine, const QString& key) const;
-  int SectionEnd(int sectionLine) const;  // index after its last non-empty line
+  int SectionEnd(int sectionLine) const;           // index after its last non-empty line
+  void Insert(int at, const QString& text);
+
+  Encoding encoding_ = Encoding::Ansi;
+  QByteArray data_;   // the file as read
+  std::vector<Line> lines_;
+  // Index: folded section name -> its first header line (built on the first
+  // look-up); per section header line, folded key name -> its first line
+  // (built on the first look-up in that section).
+  mutable bool indexed_ = false;
+  mutable QHash<QString, int> sections_;
+  mutable QHash<int, QHash<QString, int>> keys_;
 };
 
 }  // namespace dalvo

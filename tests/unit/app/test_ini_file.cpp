@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QStringEncoder>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
 
 #include "common/ansi_codec.h"
+#include "common/atomic_file.h"
 #include "common/ini_file.h"
 
 namespace dalvo {
@@ -83,7 +86,7 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(saved);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(ReadAll(path), QByteArray("[A]\r\nk=old\r\n"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.ini"});   // no temporary left
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.ini"});   // no temporary left
 }
 
 TEST(IniFile, MissingFileReadsEmpty) {
@@ -91,6 +94,75 @@ TEST(IniFile, MissingFileReadsEmpty) {
   IniFile ini = IniFile::Load("/nonexistent/x.ini", &ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(ini.Get("CMD_LIST", "CmdLine1"), "");
+}
+
+// A save changes only the lines it sets: bytes the code page cannot decode, the
+// line ends of each line and a missing final line end stay as they were.
+TEST(IniFile, SaveKeepsEveryLineItDoesNotChangeByteForByte) {
+  SetAnsiCodePageName("GBK");
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Setting.ini");
+  const QByteArray other("[Other]\nbad=\x81\x20\xFF\xFE end\r\r\n; \xBA\xCC \x80\n");
+  WriteAll(path, other + QByteArray("[SETUP]\r\nSkin=GRAY\r\nLast=1"));
+  IniFile ini = IniFile::Load(path);
+  EXPECT_EQ(ini.Get("SETUP", "Skin"), "GRAY");
+  ini.Set("SETUP", "Skin", "GREEN");
+  ini.Set("SETUP", "New", "2");
+  ASSERT_TRUE(ini.Save(path));
+  EXPECT_EQ(ReadAll(path), other + QByteArray("[SETUP]\r\nSkin=GREEN\r\nLast=1\r\nNew=2\r\n"));
+}
+
+// Files with a byte order mark are read in their encoding and written back in it.
+TEST(IniFile, Utf8AndUtf16FilesKeepTheirEncoding) {
+  struct Case {
+    const char* name;
+    QStringConverter::Encoding encoding;
+    QByteArray bom;
+    IniFile::Encoding kind;
+  };
+  const Case cases[] = {
+      {"utf-8", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF"), IniFile::Encoding::Utf8Bom},
+      {"utf-16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE"), IniFile::Encoding::Utf16LeBom},
+      {"utf-16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF"), IniFile::Encoding::Utf16BeBom},
+  };
+  const QString before = QStringLiteral("[Fenêtre]\r\nTitel=Über 灯光 ✓\r\n[SETUP]\nSkin=BLUE\n");
+  const QString after = QStringLiteral("[Fenêtre]\r\nTitel=Über 灯光 ✓\r\n[SETUP]\nSkin=DARK\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Setting.ini");
+    WriteAll(path, c.bom + QStringEncoder(c.encoding).encode(before));
+    IniFile ini = IniFile::Load(path);
+    EXPECT_EQ(ini.encoding(), c.kind);
+    EXPECT_EQ(ini.Get("fenêtre", "titel"), QStringLiteral("Über 灯光 ✓"));
+    ini.Set("SETUP", "Skin", "DARK");
+    ASSERT_TRUE(ini.Save(path));
+    EXPECT_EQ(ReadAll(path), c.bom + QStringEncoder(c.encoding).encode(after));
+  }
+}
+
+TEST(IniFile, NextSaveRemovesTheTemporaryFileOfAKilledSave) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Setting.ini");
+  WriteAll(path, "[SETUP]\r\nSkin=GRAY\r\n");
+  // What a save killed before its rename leaves behind, an hour ago.
+  const QString stale = dir.filePath(TemporaryPrefix("Setting.ini") + "4242-0");
+  WriteAll(stale, "[SETUP]\r\nSk");
+  {
+    QFile f(stale);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  const QString otherFile = dir.filePath(TemporaryPrefix("Other.ini") + "4242-0");   // another file's: not ours to judge
+  WriteAll(otherFile, "x");
+  IniFile ini = IniFile::Load(path);
+  ini.Set("SETUP", "Skin", "BLUE");
+  ASSERT_TRUE(ini.Save(path));
+  EXPECT_FALSE(QFile::exists(stale));
+  EXPECT_TRUE(QFile::exists(otherFile));
+  QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left, (QStringList{TemporaryPrefix("Other.ini") + "4242-0", "Setting.ini"}));
 }
 
 }  // namespace
