@@ -1,6 +1,7 @@
 // Creates the UI controllers of the subsystems and hands the window's start-up
 // the steps they own.
 #include "app/dalvo_dlg.h"
+#include "app/skins.h"
 
 #include <QPushButton>
 
@@ -13,6 +14,7 @@
 #include "device/transports.h"
 #include "device/ui/device_ui.h"
 #include "firmware/ui/maintenance_ui.h"
+#include "testwin/ui/test_window_ui.h"
 
 namespace dalvo {
 
@@ -43,9 +45,13 @@ void CDalvoDlg::CreateSubsystems() {
   controllers_.push_back(std::make_unique<ByteStreamUi>(ctx_, this));
   controllers_.push_back(std::make_unique<ModbusMasterUi>(ctx_, this));
 
-  // Not in this version yet: the firmware upgrade and the test window. Their
-  // buttons say so instead of doing nothing.
-  for (int id : {1004, 1002, 1075}) {
+  // The test and debug window and its live DMX jobs on the worker.
+  controllers_.push_back(std::make_unique<TestWindowUi>(
+      ctx_, [this] { return m_baseDir; }, [this] { return SkinBackground(m_skin); }));
+
+  // Not in this version yet: the firmware upgrade. Its buttons say so instead
+  // of doing nothing.
+  for (int id : {1004, 1002}) {
     auto* b = Ctl<QPushButton>(this, id);
     b->setEnabled(false);
     b->setToolTip(QStringLiteral("Not available in this version"));

@@ -82,10 +82,7 @@ void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
   if (arrived) {
     FindDevice();
     // Live DMX output sends the whole image again.
-    if (ctx_.state) {
-      ctx_.state->fullSendPending = 1;
-      ctx_.state->chunkIndex = 0;
-    }
+    if (ctx_.state) ctx_.state->RequestFullSend();
     if (ctx_.link->deviceOpen() && path.compare(ctx_.link->devicePath(), Qt::CaseInsensitive) == 0) {
       ShowDeviceInfo(ctx_.window, ctx_.link->deviceInfo());
     }
