@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "device/app_state.h"
@@ -88,21 +89,17 @@ TEST(SceneFile, ShortFileReplacesOnlyTheChannelsItHoldsAndLongFileIsCutAt512) {
   EXPECT_EQ(s.dmx[0].load(), 0x02);
 }
 
-TEST(SceneFile, FailedSaveReportsAndKeepsTheOldFile) {
+TEST(SceneFile, FailedSaveReportsAndLeavesNothingBehind) {
   QTemporaryDir dir;
   AppState s;
   QString error;
   EXPECT_FALSE(SaveSceneFile(dir.filePath("no/such/folder/a.dmx"), s.dmx, &error));
   EXPECT_FALSE(error.isEmpty());
-
-  // A file that cannot be replaced stays as it was.
-  const QString path = dir.filePath("kept.dmx");
-  WriteAll(path, "old");
-  ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  const bool saved = SaveSceneFile(path, s.dmx);
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (saved) GTEST_SKIP() << "the folder stays writable here (running as root)";
-  EXPECT_EQ(ReadAll(path), QByteArray("old"));
+  // A folder of that name cannot be replaced: it stays, and no temporary is left.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("taken.dmx"));
+  EXPECT_FALSE(SaveSceneFile(dir.filePath("taken.dmx"), s.dmx));
+  EXPECT_TRUE(QFileInfo(dir.filePath("taken.dmx")).isDir());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"taken.dmx"});
 }
 
 TEST(SceneFile, DmxIsAppendedUnlessTheExtensionIsExactlyDmx) {
