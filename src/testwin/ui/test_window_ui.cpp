@@ -46,6 +46,8 @@ void TestWindowUi::OnBnClickedOpenTestWindow() {
     // children; it stays above the main window as its transient window.
     m_testWindow = std::make_unique<CDialigTest>(ctx_, jobs_, baseDir_, background_);
     m_testWindow->setWindowModality(Qt::ApplicationModal);
+    m_testWindow->winId();   // its platform window, to stack it above the main window
+    if (QWindow* own = m_testWindow->windowHandle()) own->setTransientParent(ctx_.window->windowHandle());
     connect(m_testWindow.get(), &QDialog::finished, this, [this] {
       // However it was closed: after 50 ms the worker is idle, unless the window
       // has been opened again meanwhile.
@@ -58,7 +60,6 @@ void TestWindowUi::OnBnClickedOpenTestWindow() {
   ++openings_;
   m_testWindow->OnInitDialog();
   m_testWindow->show();
-  if (QWindow* own = m_testWindow->windowHandle()) own->setTransientParent(ctx_.window->windowHandle());
 }
 
 }  // namespace dalvo
