@@ -196,7 +196,10 @@ class TestWindowTest : public QObject {
            QWheelEvent e(QPointF(3, 3), f3->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
            QApplication::sendEvent(f3, &e);
-         }, 255 - f3->singleStep() * QApplication::wheelScrollLines()},
+         }, 252},
+        {"mouse click below the thumb", [&] {
+           QTest::mouseClick(f3, Qt::LeftButton, {}, QPoint(f3->width() / 2, f3->height() - 20));
+         }, 247},
     };
     for (const auto& s : steps) {
       device_->clearReceived();
