@@ -155,7 +155,9 @@ void OpenWindowCpu() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  FaderLatency();
-  OpenWindowCpu();
+  // "latency" or "cpu" runs one part; no argument runs both.
+  const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  if (only.isEmpty() || only == QLatin1String("latency")) FaderLatency();
+  if (only.isEmpty() || only == QLatin1String("cpu")) OpenWindowCpu();
   return 0;
 }
