@@ -80,9 +80,10 @@ void DeviceUi::FindDevice() {
 
 void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
   if (arrived) {
-    FindDevice();
-    // Live DMX output sends the whole image again.
+    // Live DMX output sends the whole image again, before anything else: the
+    // request is made before the device is opened, which wakes the worker.
     if (ctx_.state) ctx_.state->RequestFullSend();
+    FindDevice();
     if (ctx_.link->deviceOpen() && path.compare(ctx_.link->devicePath(), Qt::CaseInsensitive) == 0) {
       ShowDeviceInfo(ctx_.window, ctx_.link->deviceInfo());
     }

@@ -231,6 +231,25 @@ class TestWindowTest : public QObject {
     QCOMPARE(frames(CMD_DMX_WRITE), (std::vector<Bytes>{last, last}));
   }
 
+  void deviceArrivalSendsTheWholeImageAgain() {
+    state().dmx[456] = 0x5A;
+    open();
+    device_->Unplug();
+    QTRY_VERIFY(!dlg_->link().deviceOpen());
+    QTRY_COMPARE(text(1101), QString("USB device not found!"));
+    tw()->fader(0)->setValue(0);   // changed while the device is away
+    device_->clearReceived();
+    device_->Replug();
+    QTRY_VERIFY(dlg_->link().deviceOpen());
+    // The whole image first, then the change still pending.
+    QTRY_COMPARE(frames(CMD_DMX_WRITE).size(), size_t{10});
+    for (int k = 0; k < 9; ++k) QCOMPARE(int(frames(CMD_DMX_WRITE)[size_t(k)][2] << 8 | frames(CMD_DMX_WRITE)[size_t(k)][3]), 57 * k);
+    QCOMPARE(frames(CMD_DMX_WRITE)[9], (Bytes{0x31, 4, 0x00, 0x00, 0x01, 0xFF}));
+    QCOMPARE(device_->dmxOutput()[0], uint8_t{255});
+    QCOMPARE(device_->dmxOutput()[456], uint8_t{0x5A});
+    QCOMPARE(runState(), uint8_t{kRunLiveOutput});
+  }
+
   void setAllChannels_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("value");
