@@ -20,6 +20,7 @@
 #include "common/pacing.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
+#include "support/bench_support.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -28,31 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Stamps the time of every write on its way to the device.
-class StampingTransport : public HidTransport {
- public:
-  explicit StampingTransport(std::unique_ptr<HidTransport> inner) : inner_(std::move(inner)) {}
-  std::vector<HidInterfaceInfo> Enumerate() override { return inner_->Enumerate(); }
-  bool Open(const QString& p) override { return inner_->Open(p); }
-  void Close() override { inner_->Close(); }
-  bool IsOpen() const override { return inner_->IsOpen(); }
-  bool Write(const uint8_t* r, int t) override {
-    lastWrite.store(Clock::now().time_since_epoch().count());
-    return inner_->Write(r, t);
-  }
-  int Read(uint8_t* r, int t) override { return inner_->Read(r, t); }
-  void Wake() override { inner_->Wake(); }
-  std::atomic<Clock::rep> lastWrite{0};
-
- private:
-  std::unique_ptr<HidTransport> inner_;
-};
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
+using bench::Percentile;
+using bench::StampingTransport;
 
 void WakeLatency() {
   auto device = std::make_shared<vdev::VirtualDevice>();

@@ -1,10 +1,8 @@
 // Creates the UI controllers of the subsystems and hands the window's start-up
 // the steps they own.
 #include "app/dalvo_dlg.h"
+#include "app/skins.h"
 
-#include <QPushButton>
-
-#include "device/ui/controls.h"
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "config/ui/byte_stream_ui.h"
 #include "config/ui/modbus_master_ui.h"
@@ -14,6 +12,7 @@
 #include "device/ui/device_ui.h"
 #include "firmware/ui/maintenance_ui.h"
 #include "firmware/ui/upgrade_ui.h"
+#include "testwin/ui/test_window_ui.h"
 
 namespace dalvo {
 
@@ -50,13 +49,9 @@ void CDalvoDlg::CreateSubsystems() {
   controllers_.push_back(std::make_unique<ByteStreamUi>(ctx_, this));
   controllers_.push_back(std::make_unique<ModbusMasterUi>(ctx_, this));
 
-  // Not in this version yet: the test window. Its button says so instead of
-  // doing nothing.
-  for (int id : {1075}) {
-    auto* b = Ctl<QPushButton>(this, id);
-    b->setEnabled(false);
-    b->setToolTip(QStringLiteral("Not available in this version"));
-  }
+  // The test and debug window and its live DMX jobs on the worker.
+  controllers_.push_back(std::make_unique<TestWindowUi>(
+      ctx_, [this] { return m_baseDir; }, [this] { return SkinBackground(m_skin); }));
 }
 
 }  // namespace dalvo

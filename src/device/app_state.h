@@ -34,23 +34,68 @@ struct AppState {
 
   // DMX channel image: channel k at index k-1.
   std::array<std::atomic<uint8_t>, 512> dmx{};
-  std::atomic<uint16_t> faderStart{0};
-  std::atomic<uint8_t> dmxReceive{0};
-  std::atomic<uint16_t> lastChangedChannel{0};
-  std::atomic<uint32_t> changeCount{0};
-  std::atomic<uint8_t> fullSendPending{0};   // send the whole image again
-  std::atomic<uint16_t> chunkIndex{0};
+  std::atomic<uint16_t> faderStart{0};     // index of the channel on the first fader (0..504)
+  std::atomic<uint8_t> dmxReceive{0};      // bit 0: the test window watches received DMX
+  std::atomic<uint16_t> lastChanged{0};    // index of the channel a fader set last
+  std::atomic<uint8_t> changeCount{0};     // fader changes not yet sent (stays at 255)
+  std::atomic<uint8_t> fullSendPending{0}; // send the whole image again ...
+  std::atomic<uint16_t> chunkIndex{0};     // ... from this chunk (0..8) on
   std::atomic<uint8_t> fillValue{0};
+  std::atomic<uint8_t> dmxSignalOk{0};     // the device's DMX-signal flag in receive mode
+
+  // Requests a send of the whole image from its first chunk. Safe against the
+  // worker stepping through a send that is under way.
+  void RequestFullSend() {
+    std::lock_guard lock(fullSendMutex_);
+    fullSendPending = 1;
+    chunkIndex = 0;
+  }
+  // The worker's step through a whole-image send: returns the chunk to send now
+  // (0..chunks-1) and moves on, or -1 when no send is pending. After the last
+  // chunk the request is done.
+  int TakeChunk(int chunks) {
+    std::lock_guard lock(fullSendMutex_);
+    if (fullSendPending.load() == 0) return -1;
+    const int index = chunkIndex.load();
+    if (index + 1 >= chunks) {
+      fullSendPending = 0;
+      chunkIndex = 0;
+    } else {
+      chunkIndex = static_cast<uint16_t>(index + 1);
+    }
+    return index;
+  }
+  // A fader change: one more change to send, counting up to 255 and staying there.
+  void CountChange() {
+    uint8_t c = changeCount.load();
+    while (c < 255 && !changeCount.compare_exchange_weak(c, static_cast<uint8_t>(c + 1))) {
+    }
+  }
+  // The worker takes changes to send: 3 or more become 1, fewer go down by one.
+  // Returns false when nothing was pending.
+  bool TakeChange() {
+    uint8_t c = changeCount.load();
+    while (c != 0 && !changeCount.compare_exchange_weak(c, static_cast<uint8_t>(c >= 3 ? 1 : c - 1))) {
+    }
+    return c != 0;
+  }
 
   void ClearDmxState() {
     faderStart = 0;
     for (auto& v : dmx) v = 0;
-    lastChangedChannel = 0;
+    lastChanged = 0;
     changeCount = 0;
-    fullSendPending = 0;
-    chunkIndex = 0;
+    {
+      std::lock_guard lock(fullSendMutex_);
+      fullSendPending = 0;
+      chunkIndex = 0;
+    }
     fillValue = 0;
+    dmxSignalOk = 0;
   }
+
+ private:
+  std::mutex fullSendMutex_;
 };
 
 }  // namespace dalvo

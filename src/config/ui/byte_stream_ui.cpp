@@ -45,14 +45,8 @@ ByteStreamUi::ByteStreamUi(WindowContext& ctx, QObject* parent) : QObject(parent
 }
 
 bool ByteStreamUi::CutAtIllegalCharacter(int editId) {
-  QLineEdit* edit = MustCtl<QLineEdit>(ctx_.window, editId);
-  const QString text = edit->text();
-  const int i = FirstNonHexCharacter(text);
-  if (i < 0) return false;
   // Putting the text back runs the edit's rule again on the cut text.
-  edit->setText(text.left(i));
-  edit->setCursorPosition(i);
-  return true;
+  return config::CutAtIllegalCharacter(MustCtl<QLineEdit>(ctx_.window, editId));
 }
 
 void ByteStreamUi::OnEnChangeSyncHead() {
@@ -73,20 +67,14 @@ void ByteStreamUi::OnEnChangeSyncHead() {
 
 void ByteStreamUi::OnEnChangeTotalChannels() {
   QWidget* w = ctx_.window;
-  QLineEdit* total = MustCtl<QLineEdit>(w, kTotal);
-  const int startIndex = std::max(0, MustCtl<QComboBox>(w, kStartChannel)->currentIndex());
-  const ChannelRange r = TotalChannelsRule(startIndex, total->text());
-  if (r.resetText) SetEditText(total, QString::number(r.total));
-  MustCtl<QLineEdit>(w, kRange)->setText(r.rangeText);
+  ApplyTotalChannelsRule(MustCtl<QComboBox>(w, kStartChannel), MustCtl<QLineEdit>(w, kTotal),
+                         MustCtl<QLineEdit>(w, kRange));
 }
 
 void ByteStreamUi::OnCbnSelchangeStartChannel() {
   QWidget* w = ctx_.window;
-  QLineEdit* total = MustCtl<QLineEdit>(w, kTotal);
-  const int startIndex = std::max(0, MustCtl<QComboBox>(w, kStartChannel)->currentIndex());
-  const ChannelRange r = StartChannelRule(startIndex, total->text());
-  if (r.resetText) SetEditText(total, QString::number(r.total));
-  MustCtl<QLineEdit>(w, kRange)->setText(r.rangeText);
+  ApplyStartChannelRule(MustCtl<QComboBox>(w, kStartChannel), MustCtl<QLineEdit>(w, kTotal),
+                        MustCtl<QLineEdit>(w, kRange));
 }
 
 void ByteStreamUi::OnEnChangeSendInterval() {

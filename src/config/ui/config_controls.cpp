@@ -1,5 +1,8 @@
 #include "config/ui/config_controls.h"
 
+#include <algorithm>
+
+#include "config/dmx_to_uart.h"
 #include "device/ui/controls.h"
 
 namespace dalvo::config {
@@ -15,6 +18,30 @@ bool SelectIndex(QComboBox* combo, int index) {
   if (index < 0 || index >= combo->count()) return false;
   combo->setCurrentIndex(index);
   return true;
+}
+
+namespace {
+void ApplyChannelRange(const ChannelRange& r, QLineEdit* total, QLineEdit* range) {
+  if (r.resetText) SetEditText(total, QString::number(r.total));
+  range->setText(r.rangeText);
+}
+}  // namespace
+
+bool CutAtIllegalCharacter(QLineEdit* edit) {
+  const QString text = edit->text();
+  const int i = FirstNonHexCharacter(text);
+  if (i < 0) return false;
+  edit->setText(text.left(i));
+  edit->setCursorPosition(i);
+  return true;
+}
+
+void ApplyTotalChannelsRule(QComboBox* start, QLineEdit* total, QLineEdit* range) {
+  ApplyChannelRange(TotalChannelsRule(std::max(0, start->currentIndex()), total->text()), total, range);
+}
+
+void ApplyStartChannelRule(QComboBox* start, QLineEdit* total, QLineEdit* range) {
+  ApplyChannelRange(StartChannelRule(std::max(0, start->currentIndex()), total->text()), total, range);
 }
 
 void EnableControls(QWidget* root, std::initializer_list<int> ids, bool enable) {

@@ -17,6 +17,17 @@ void SetEditText(QLineEdit* edit, const QString& text);
 // selection) otherwise. Raises no selection notification.
 bool SelectIndex(QComboBox* combo, int index);
 
+// Cuts the text of a hex edit before its first character that is not a blank
+// or a hex digit, puts it back (its change rule runs again) and places the
+// caret at the cut. Returns true when the text was cut.
+bool CutAtIllegalCharacter(QLineEdit* edit);
+
+// The start-channel and total-channels rule of a start-channel list (index =
+// channel - 1), a total-channels edit and its "Ch%d-->Ch%d" range field: at a
+// change of the total, and at a change of the start channel.
+void ApplyTotalChannelsRule(QComboBox* start, QLineEdit* total, QLineEdit* range);
+void ApplyStartChannelRule(QComboBox* start, QLineEdit* total, QLineEdit* range);
+
 // Enables or disables the controls with the given ids inside root.
 void EnableControls(QWidget* root, std::initializer_list<int> ids, bool enable);
 

@@ -80,12 +80,10 @@ void DeviceUi::FindDevice() {
 
 void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
   if (arrived) {
+    // Live DMX output sends the whole image again, before anything else: the
+    // request is made before the device is opened, which wakes the worker.
+    if (ctx_.state) ctx_.state->RequestFullSend();
     FindDevice();
-    // Live DMX output sends the whole image again.
-    if (ctx_.state) {
-      ctx_.state->fullSendPending = 1;
-      ctx_.state->chunkIndex = 0;
-    }
     if (ctx_.link->deviceOpen() && path.compare(ctx_.link->devicePath(), Qt::CaseInsensitive) == 0) {
       ShowDeviceInfo(ctx_.window, ctx_.link->deviceInfo());
     }

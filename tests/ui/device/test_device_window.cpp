@@ -147,7 +147,9 @@ class DeviceWindowTest : public QObject {
   void guardsRefuseWithTheStandardCaption() {
     Rig rig;
     rig.Start();
-    rig.dlg->worker().SetRunState(kRunReceive);   // a job the worker has none for: it idles
+    // Live DMX output with nothing to send: the worker sleeps and sends nothing.
+    rig.dlg->state().ClearDmxState();
+    rig.dlg->worker().SetRunState(kRunLiveOutput);
     rig.Click(1017);
     rig.dlg->worker().SetRunState(kRunIdle);
     rig.device->Unplug();
