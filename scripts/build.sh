@@ -10,6 +10,9 @@ type=RelWithDebInfo
 [ -n "$san" ] && type=Debug   # sanitizer trees: no optimisation to wait for
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths inside the repository are hashed relative to it, so a fresh clone (as CI
+# makes) reuses what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DDALVO_SANITIZE="$san" "${launcher[@]}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$dir" -j"$(nproc)" --target "$@"
