@@ -52,8 +52,9 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
   return WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
 }
 
-CmdListRows LoadCmdListFile(const QString& path) {
-  const IniFile ini = IniFile::Load(path);
+namespace {
+
+CmdListRows RowsOf(const IniFile& ini) {
   CmdListRows rows;
   for (int n = 1; n <= kCmdLineCount; ++n) {
     CmdListRow& row = rows[static_cast<size_t>(n - 1)];
@@ -63,6 +64,37 @@ CmdListRows LoadCmdListFile(const QString& path) {
     row.remark = ini.Get(kSection, Key("Note", n), QString(), 127);
   }
   return rows;
+}
+
+bool HasListKeys(const IniFile& ini) {
+  for (int n = 1; n <= kCmdLineCount; ++n) {
+    for (const char* key : {"CmdLine", "Check", "CmdTime", "Note"}) {
+      if (ini.Has(kSection, Key(key, n))) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+CmdListRows LoadCmdListFile(const QString& path) { return RowsOf(IniFile::Load(path)); }
+
+bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
+  bool readable = false;
+  const IniFile ini = IniFile::Load(path, &readable);
+  if (!readable) {
+    if (error) *error = QStringLiteral("The file cannot be read.");
+    return false;
+  }
+  if (!HasListKeys(ini)) {
+    if (error) {
+      *error = QStringLiteral("This is not a command list file: it has no [CMD_LIST] section with "
+                              "command lines (CmdLine1 ... CmdLine32).");
+    }
+    return false;
+  }
+  *rows = RowsOf(ini);
+  return true;
 }
 
 }  // namespace dalvo

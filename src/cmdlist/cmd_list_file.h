@@ -25,4 +25,10 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
 // gives them: 255 characters for a command, 127 for the others.
 CmdListRows LoadCmdListFile(const QString& path);
 
+// The import: like LoadCmdListFile, but a file that cannot be read, or that is
+// not a command list (no section "CMD_LIST" holding any of the list's keys:
+// binary data, another kind of file, a text in an encoding with no readable
+// keys), is refused with a reason in *error and *rows is left as it was.
+bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error);
+
 }  // namespace dalvo

@@ -352,7 +352,14 @@ void CmdListUi::OnBnClickedImportCmdList() {
   const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, QStringLiteral("Open CmdList"),
                                                      CmdListFolder(), kListFilter);
   if (path.isEmpty()) return;
-  const CmdListRows rows = LoadCmdListFile(path);
+  CmdListRows rows;
+  QString error;
+  if (!ImportCmdListFile(path, &rows, &error)) {
+    // Nothing of the list changes.
+    ctx_.Message(QStringLiteral("Import command list failed!\r\n%1\r\n%2\r\nThe command list was left as it was.")
+                     .arg(QDir::toNativeSeparators(path), error));
+    return;
+  }
   for (int r = 0; r < kCmdLineCount; ++r) {
     CmdListRow row = rows[static_cast<size_t>(r)];
     row.bytes = m_cmdList->topLevelItem(r)->text(kColBytes);   // the sync below sets it

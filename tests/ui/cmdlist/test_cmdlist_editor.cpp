@@ -380,6 +380,43 @@ class CmdListEditorTest : public QObject {
     QCOMPARE(ui_->table().Get(2).enabled, uint8_t{1});
   }
 
+  // A file that is not a command list is refused and the list stays as it was.
+  void importRefusesFilesThatAreNoList_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QByteArray garbage;
+    for (int i = 0; i < 4000; ++i) garbage.append(static_cast<char>((i * 73 + 11) & 0xFF));
+    const QString notAList = "This is not a command list file";
+    QTest::newRow("binary") << garbage << notAList;
+    QTest::newRow("other ini") << QByteArray("[SETUP]\r\nSkin=GRAY\r\n") << notAList;
+    // UTF-16 without a byte order mark: no key reads as one.
+    QTest::newRow("utf-16 without mark")
+        << QByteArray(reinterpret_cast<const char*>(u"[CMD_LIST]\r\nCmdLine1=55 AA\r\n"), 2 * 27) << notAList;
+    QTest::newRow("unreadable") << QByteArray() << "The file cannot be read.";
+  }
+  void importRefusesFilesThatAreNoList() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    setRow(0, "55 AA 01", "10", true, "pump");
+    const CmdLineRecord before = ui_->table().Get(0);
+    QString path = dir_.path() + "/other.ini";
+    if (reason.startsWith("The file cannot")) {
+      path = dir_.path() + "/missing.ini";
+    } else {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(content);
+    }
+    dialogs_.fileAnswers.push_back(path);
+    click(1003);
+    QCOMPARE(dialogs_.texts().size(), 1);
+    QVERIFY2(dialogs_.lastText().startsWith("Import command list failed!"), qPrintable(dialogs_.lastText()));
+    QVERIFY2(dialogs_.lastText().contains(reason), qPrintable(dialogs_.lastText()));
+    QCOMPARE(row(0)->text(2), QString("55 AA 01"));
+    QCOMPARE(row(0)->text(5), QString("pump"));
+    QCOMPARE(ui_->table().Get(0).cmdCount, before.cmdCount);
+  }
+
   void saveNamesAndFailures() {
     setRow(0, "01", "5", false);
     dialogs_.fileAnswers.push_back(dir_.path() + "/list.INI");
