@@ -63,7 +63,7 @@ QString DmxRangeLabel(int mode, int row) {
 }
 
 uint16_t ReadInterval(const QString& text) {
-  return static_cast<uint16_t>(static_cast<unsigned>(ParseDecimalLong(text)) & 0xFFFFu);
+  return ParseDecimalU16(text);
 }
 
 void SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
