@@ -63,7 +63,9 @@ AddressRule DmxAddressRule(const QString& text) {
 }
 
 uint16_t DmxAddressForWrite(const QString& text) {
-  const auto index = static_cast<uint16_t>(ParseDecimalLong(text) - 1);
+  // Computed in 64 bits: the smallest number a text reads as has no
+  // predecessor in 32.
+  const auto index = static_cast<uint16_t>(static_cast<int64_t>(ParseDecimalLong(text)) - 1);
   return index > 511 ? 0 : index;
 }
 

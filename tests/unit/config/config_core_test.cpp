@@ -46,6 +46,18 @@ TEST(SettingsNumbers, SixteenBitNumbersWrapButLongNumbersDoNot) {
     EXPECT_EQ(ParseDecimalU16(QString::fromUtf16(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
 }
 
+// The write's DMX address: the number minus 1, 0 when that is no index of
+// channels 1 to 512, also for the smallest number a text can give.
+TEST(SerialRules, DmxAddressForWrite) {
+  struct Case {
+    const char16_t* text;
+    uint16_t index;
+  } cases[] = {{u"1", 0},   {u"512", 511},        {u"513", 0},          {u"0", 0},
+               {u"", 0},    {u"-2147483648", 0},  {u"-99999999999", 0}, {u"2147483648", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DmxAddressForWrite(QString::fromUtf16(c.text)), c.index) << QString::fromUtf16(c.text).toStdString();
+}
+
 TEST(SettingsNumbers, DecimalInRangeRefusesWhatIsNotAPlainNumber) {
   EXPECT_TRUE(IsDecimalInRange(QStringLiteral("0"), 65535));
   EXPECT_TRUE(IsDecimalInRange(QStringLiteral("65535"), 65535));
