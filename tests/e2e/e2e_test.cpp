@@ -98,20 +98,33 @@ class EndToEndTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outContains");
     QTest::addColumn<QString>("errContains");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "--device" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "dalvo-config 1.7.0" << "";
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "" << "frobnicate";
-    QTest::newRow("bad device") << QStringList{"--device", "usb:1"} << 2 << "" << "--device";
-    QTest::newRow("device without port") << QStringList{"--device", "tcp:127.0.0.1"} << 2 << "" << "--device";
-    QTest::newRow("stray argument") << QStringList{"extra"} << 2 << "" << "extra";
+    QTest::addColumn<bool>("display");
+    // Also where no display can be had (over SSH, in scripts): the command line
+    // is read before anything needs one.
+    for (const bool display : {true, false}) {
+      const char* where = display ? "" : ", no display";
+      QTest::addRow("help%s", where) << QStringList{"--help"} << 0 << "--device" << "" << display;
+      QTest::addRow("version%s", where) << QStringList{"--version"} << 0 << "dalvo-config 1.7.0" << "" << display;
+      QTest::addRow("unknown option%s", where) << QStringList{"--frobnicate"} << 2 << "" << "frobnicate" << display;
+      QTest::addRow("bad device%s", where) << QStringList{"--device", "usb:1"} << 2 << "" << "--device" << display;
+      QTest::addRow("device without port%s", where)
+          << QStringList{"--device", "tcp:127.0.0.1"} << 2 << "" << "--device" << display;
+      QTest::addRow("stray argument%s", where) << QStringList{"extra"} << 2 << "" << "extra" << display;
+      // Qt's own options stay Qt's.
+      QTest::addRow("qt option%s", where)
+          << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config 1.7.0" << ""
+          << display;
+    }
   }
   void toolCommandLine() {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, outContains);
     QFETCH(QString, errContains);
-    const auto r = e2e::RunConfig(args);
+    QFETCH(bool, display);
+    const auto r = e2e::RunConfig(args, 30000, display ? e2e::Display::Offscreen : e2e::Display::None);
     QVERIFY2(r.finished, "dalvo-config did not end");
+    QVERIFY2(!r.crashed, qPrintable(r.err));
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.out.contains(outContains), qPrintable(r.out));
     QVERIFY2(r.err.contains(errContains), qPrintable(r.err));
