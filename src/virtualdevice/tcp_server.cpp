@@ -88,7 +88,13 @@ void TcpServer::OnNewConnection() {
     device_->ClearAnswers();
     connect(s, &QTcpSocket::readyRead, this, &TcpServer::OnReadyRead);
     connect(s, &QTcpSocket::disconnected, this, &TcpServer::OnDisconnected);
-    s->write(IdentityJson(device_->identity()) + '\n');
+    const auto sendIdentity = [this, s] {
+      if (s == client_) s->write(IdentityJson(device_->identity()) + '\n');
+    };
+    if (identityDelayMs_ > 0)
+      QTimer::singleShot(identityDelayMs_, s, sendIdentity);   // dropped with the connection
+    else
+      sendIdentity();
     if (trace_) trace_(QStringLiteral("tool connected from %1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
   }
 }
