@@ -90,6 +90,9 @@ class CDalvoDlg : public QMainWindow {
   std::function<bool()> registerNotifications_;  // step 26
   std::function<void()> findDevice_;         // step 27
   std::function<void()> readSettings_;       // step 31
+  // Keeps steps 27 and 31 for when the transport's first search has ended;
+  // false when they can run at once.
+  std::function<bool(std::function<void()>)> deferFirstSearch_;
 };
 
 // The transport of the program when none is given: USB through hidapi.
