@@ -9,10 +9,50 @@
 
 namespace dalvo {
 
+namespace {
+
+// Qt's own options, which the application object takes out of the command line
+// itself ("-platform offscreen", "--style=fusion", ...). Those with a value take
+// the next argument unless it is given with "=".
+constexpr const char* kQtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                              "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                              "style", "stylesheet", "display", "geometry", "title", "icon",
+                                              "name", "qmljsdebugger"};
+constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// The arguments without Qt's own options, for our parser.
+QStringList ProgramArguments(int argc, char** argv) {
+  QStringList out;
+  for (int i = 0; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (i == 0 || !arg.startsWith(u'-') || arg == QLatin1String("--")) {
+      out << arg;
+      continue;
+    }
+    QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    const bool inlineValue = name.contains(u'=');
+    name = name.section(u'=', 0, 0);
+    bool qt = false;
+    for (const char* o : kQtOptionsWithValue) {
+      if (name == QLatin1String(o)) {
+        qt = true;
+        if (!inlineValue && i + 1 < argc) ++i;   // its value
+      }
+    }
+    for (const char* f : kQtFlags) qt = qt || name == QLatin1String(f);
+    if (!qt) out << arg;
+  }
+  return out;
+}
+
+}  // namespace
+
 int CDalvoApp::Run(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("dalvo-config"));
-  QApplication::setApplicationVersion(QStringLiteral("1.7.0"));
+  // The command line is read before the application object exists: that object
+  // needs a display, and --help, --version and mistakes must work without one
+  // (over SSH, in scripts).
+  QCoreApplication::setApplicationName(QStringLiteral("dalvo-config"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.7.0"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -23,16 +63,20 @@ int CDalvoApp::Run(int argc, char** argv) {
                             QStringLiteral("Use the virtual device at tcp:HOST:PORT instead of USB."),
                             QStringLiteral("tcp:HOST:PORT"));
   parser.addOption(device);
-  if (!parser.parse(QApplication::arguments())) {
+  const QStringList arguments = ProgramArguments(argc, argv);
+  if (!parser.parse(arguments)) {
     std::fprintf(stderr, "dalvo-config: %s\nTry 'dalvo-config --help'.\n", qPrintable(parser.errorText()));
     return 2;
   }
-  if (parser.isSet(QStringLiteral("help"))) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    // Without an application object the parser cannot know the program's name.
+    QString help = parser.helpText();
+    help.replace(QLatin1String("<executable_name>"), arguments.value(0, QStringLiteral("dalvo-config")));
+    std::fputs(qPrintable(help), stdout);
     return 0;
   }
   if (parser.isSet(QStringLiteral("version"))) {
-    std::printf("dalvo-config %s\n", qPrintable(QApplication::applicationVersion()));
+    std::printf("dalvo-config %s\n", qPrintable(QCoreApplication::applicationVersion()));
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) {
@@ -43,11 +87,13 @@ int CDalvoApp::Run(int argc, char** argv) {
   QString error;
   DlgOptions options;
   const QString deviceOption = parser.value(device);
-    options.transport = MakeTransportFromOption(deviceOption, &error);
+  options.transport = MakeTransportFromOption(deviceOption, &error);
   if (!options.transport) {
     std::fprintf(stderr, "dalvo-config: --device %s: %s\n", qPrintable(deviceOption), qPrintable(error));
     return 2;
   }
+
+  QApplication app(argc, argv);
   CDalvoDlg dlg(std::move(options));
   dlg.Startup();
   dlg.show();

@@ -209,15 +209,22 @@ void CDalvoDlg::Startup() {
   if (registerNotifications_ && !registerNotifications_())
     ctx_.dialogs->ShowMessage(this, QStringLiteral("RegisterDevice Err!"), QStringLiteral("DMX512+UART+MIDI Config"),
                               UserDialogs::Icon::Error);
-  // 27. Search and open the device.
-  if (findDevice_) findDevice_();
+  // 27. Search and open the device, and (step 31) read its settings. A device on
+  // the virtual link whose first connection is still being made is searched for
+  // when that has ended: the window does not wait for it.
+  const auto searchAndRead = [this] {
+    if (findDevice_) findDevice_();
+    if (readSettings_) readSettings_();
+  };
+  const bool deferred = deferFirstSearch_ && deferFirstSearch_(searchAndRead);
+  if (!deferred && findDevice_) findDevice_();
   // 28. The read and write events are the transport's own waits.
   // 29. The worker.
   worker_.Start();
   // 30. DMX state of the test window.
   state_.ClearDmxState();
   // 31. Read the device's serial and general settings.
-  if (readSettings_) readSettings_();
+  if (!deferred && readSettings_) readSettings_();
 }
 
 void CDalvoDlg::PlaceWindow() {

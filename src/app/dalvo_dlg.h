@@ -89,6 +89,9 @@ class CDalvoDlg : public QMainWindow {
   std::function<void()> readSettings_;       // step 31
   // Asked before the window closes (an upgrade in progress); all must agree.
   std::vector<std::function<bool()>> closeGuards_;
+  // Keeps steps 27 and 31 for when the transport's first search has ended;
+  // false when they can run at once.
+  std::function<bool(std::function<void()>)> deferFirstSearch_;
 };
 
 // The transport of the program when none is given: USB through hidapi.

@@ -103,8 +103,17 @@ class Builder {
   QWidget* owner_;
 };
 
+// A group box's title is also its accessible name: without one, screen readers
+// name a group nested in another after the enclosing group. Set a title only
+// here, so the two stay in step.
+void SetGroupTitle(QGroupBox* group, const QString& title) {
+  group->setTitle(title);
+  group->setAccessibleName(title);
+}
+
 QGroupBox* Group(const QString& title, QWidget* owner) {
-  auto* g = new QGroupBox(title, owner);
+  auto* g = new QGroupBox(owner);
+  SetGroupTitle(g, title);
   return g;
 }
 

@@ -26,6 +26,9 @@ void CDalvoDlg::CreateSubsystems() {
     return p->RegisterNotifications();
   };
   findDevice_ = [p = device.get()] { p->FindDevice(); };
+  deferFirstSearch_ = [p = device.get()](std::function<void()> steps) {
+    return p->DeferUntilFirstSearch(std::move(steps));
+  };
   controllers_.push_back(std::move(device));
   auto maintenance = std::make_unique<MaintenanceUi>(ctx_);
   // Firmware upgrade: image file, start, the transfer on the worker.

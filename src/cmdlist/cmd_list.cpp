@@ -63,22 +63,36 @@ QString DmxRangeLabel(int mode, int row) {
 }
 
 uint16_t ReadInterval(const QString& text) {
-  return static_cast<uint16_t>(static_cast<unsigned>(ParseDecimalLong(text)) & 0xFFFFu);
+  return ParseDecimalU16(text);
 }
 
-void SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
-                       int cmdAreaLimit, int firmwareVersion, QStringList* messages) {
+int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
+                      int cmdAreaLimit, int firmwareVersion, QStringList* messages) {
+  int leftOut = 0;
   for (int i = 0; i < kCmdLineCount; ++i) {
     CmdListRow& row = rows[static_cast<size_t>(i)];
     table.Update(i, [&](CmdLineRecord& record) {
       const HexOutcome r =
           PackCommandText(row.command, record.cmdCount, record.area(), cmdAreaLimit, firmwareVersion);
       if (!r.message.isEmpty() && messages) messages->append(r.message);
+      if (!r.ok()) {
+        record.cmdCount = 0;
+        std::fill(std::begin(record.cmdArea), std::end(record.cmdArea), uint8_t{0});
+        ++leftOut;
+      }
       if (updateBytes) row.bytes = r.total >= 1 ? QString::number(r.total) : QString();
       record.enabled = row.checked ? 1 : 0;
       record.intervalMs = ReadInterval(row.time);
     });
   }
+  return leftOut;
+}
+
+QString BurnCountText(int lines, int leftOut) {
+  QString text = QStringLiteral("There are %1 command lines").arg(lines);
+  if (leftOut == 1) text += QStringLiteral("\r\n1 line left out: its command text is not valid");
+  if (leftOut > 1) text += QStringLiteral("\r\n%1 lines left out: their command text is not valid").arg(leftOut);
+  return text;
 }
 
 QString CommandOverrunText() { return QStringLiteral("The command is too long!! error"); }

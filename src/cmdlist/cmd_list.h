@@ -82,13 +82,19 @@ QString DmxRangeLabel(int mode, int row);
 // (modulo 65536), as an interval is stored.
 uint16_t ReadInterval(const QString& text);
 
-// Rebuilds the records from the rows: commands packed under the limit (a line
-// whose text fails keeps its previous commands, and its message is added to
-// *messages in line order), enabled from the check box, interval from the time
-// cell. With updateBytes the rows' byte counts are written ("%d", or empty
-// when the line has no bytes).
-void SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
-                       int cmdAreaLimit, int firmwareVersion, QStringList* messages);
+// Rebuilds the records from the rows: commands packed under the limit, enabled
+// from the check box, interval from the time cell. A line whose text is not a
+// valid command (illegal characters, too long) gets no commands, so that the
+// device never receives commands the list does not show; its row keeps the
+// text, and its message is added to *messages in line order. With updateBytes
+// the rows' byte counts are written ("%d", or empty when the line has no
+// bytes). Returns the number of lines left out for their text.
+int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
+                      int cmdAreaLimit, int firmwareVersion, QStringList* messages);
+
+// The count message of a burn: "There are %d command lines", and when lines
+// were left out for their text, a second line that says how many.
+QString BurnCountText(int lines, int leftOut);
 
 // Rewrites the rows from the records. A record with no command, or with 16 or
 // more, empties its row; one whose commands overrun the limit leaves its row as

@@ -11,4 +11,11 @@ namespace dalvo {
 // clamped to its limits.
 int32_t ParseDecimalLong(const QString& text);
 
+// The same number kept in 16 bits (modulo 65536), for fields taken as unsigned
+// 16-bit numbers: 65537 is 1, and a number beyond 32 bits is its clamped
+// value's low 16 bits, never a wrapped small one.
+inline uint16_t ParseDecimalU16(const QString& text) {
+  return static_cast<uint16_t>(static_cast<uint32_t>(ParseDecimalLong(text)) & 0xFFFFu);
+}
+
 }  // namespace dalvo

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/decimal_text.h"
 #include "config/settings_common.h"
 #include "device/device_link.h"
 #include "device/frame.h"
@@ -55,7 +56,7 @@ QString ChannelRangeText(int first, int last) {
 
 ChannelRange TotalChannelsRule(int startIndex, const QString& totalText) {
   ChannelRange r;
-  int c = LeadingNumberU16(totalText);
+  int c = ParseDecimalU16(totalText);
   if (c == 0) {
     c = 1;
     r.resetText = true;
@@ -70,7 +71,7 @@ ChannelRange TotalChannelsRule(int startIndex, const QString& totalText) {
 
 ChannelRange StartChannelRule(int startIndex, const QString& totalText) {
   ChannelRange r;
-  int c = LeadingNumberU16(totalText);
+  int c = ParseDecimalU16(totalText);
   if (startIndex + c > 512) {
     c = 512 - startIndex;
     r.resetText = true;
@@ -90,7 +91,7 @@ int FirstNonHexCharacter(const QString& text) {
 }
 
 bool IntervalOutOfRange(const QString& text) {
-  const uint16_t ms = LeadingNumberU16(text);
+  const uint16_t ms = ParseDecimalU16(text);
   return ms == 0 || ms > kMaxInterval;
 }
 

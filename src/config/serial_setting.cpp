@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/decimal_text.h"
 #include "config/settings_common.h"
 #include "device/device_link.h"
 
@@ -49,20 +50,22 @@ bool CorrectReadRecord(MySerialSetting& record) {
 
 AddressRule Rs485AddressRule(const QString& text) {
   if (text.isEmpty()) return {true, 1};
-  const uint16_t n = LeadingNumberU16(text);
+  const uint16_t n = ParseDecimalU16(text);
   if (n < 1 || n > 254) return {true, 1};
   return {false, n};
 }
 
 AddressRule DmxAddressRule(const QString& text) {
   if (text.isEmpty()) return {true, 0};
-  const uint16_t n = LeadingNumberU16(text);
+  const uint16_t n = ParseDecimalU16(text);
   if (n < 1 || n > 512) return {true, 0};
   return {false, static_cast<uint16_t>(n - 1)};
 }
 
 uint16_t DmxAddressForWrite(const QString& text) {
-  const auto index = static_cast<uint16_t>(LeadingNumber(text) - 1);
+  // Computed in 64 bits: the smallest number a text reads as has no
+  // predecessor in 32.
+  const auto index = static_cast<uint16_t>(static_cast<int64_t>(ParseDecimalLong(text)) - 1);
   return index > 511 ? 0 : index;
 }
 

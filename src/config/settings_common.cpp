@@ -4,24 +4,6 @@
 
 namespace dalvo::config {
 
-int32_t LeadingNumber(const QString& text) {
-  int i = 0;
-  const int n = static_cast<int>(text.size());
-  while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  uint32_t value = 0;
-  while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-    value = value * 10u + static_cast<uint32_t>(text[i].unicode() - u'0');
-    ++i;
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
-}
-
 bool IsDecimalInRange(const QString& text, uint32_t maxValue) {
   const QString t = text.trimmed();
   if (t.isEmpty() || t.size() > 10) return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Pieces shared by the settings groups: reading the numbers of edit texts the
-// way the device tool always has, and checking a settings read answer.
+// Pieces shared by the settings groups: checking a number edit's text, and
+// checking a settings read answer. (Number edits are read with
+// common/decimal_text.h.)
 #include <QString>
 #include <cstdint>
 
@@ -9,16 +10,6 @@ namespace dalvo {
 struct Reply;
 
 namespace config {
-
-// The decimal number at the start of text: leading blanks, an optional sign,
-// then digits; anything after the digits is ignored. An empty text or one that
-// does not start with a number gives 0. Digits beyond the range of 32 bits wrap.
-int32_t LeadingNumber(const QString& text);
-
-// The number of text as the edit handlers take it: unsigned 16-bit (wrapping).
-inline uint16_t LeadingNumberU16(const QString& text) {
-  return static_cast<uint16_t>(LeadingNumber(text));
-}
 
 // True when text is a plain decimal number (digits only, at least one, blanks
 // around allowed) whose value lies within 0..maxValue.

@@ -18,6 +18,30 @@ QString DefaultVendorText() { return QStringLiteral("Dalvo Lighting Co., Ltd"); 
 
 }  // namespace
 
+QString VisibleDeviceText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const QChar::Category category = c.category();
+    const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format ||
+                        category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+    if (!hidden) {
+      out += c;
+    } else if (c == u'\r') {
+      out += QLatin1String("\\r");
+    } else if (c == u'\n') {
+      out += QLatin1String("\\n");
+    } else if (c == u'\t') {
+      out += QLatin1String("\\t");
+    } else {
+      const bool byte = c.unicode() < 0x100;
+      out += (byte ? QLatin1String("\\x") : QLatin1String("\\u")) +
+             QString::number(c.unicode(), 16).toUpper().rightJustified(byte ? 2 : 4, u'0');
+    }
+  }
+  return out;
+}
+
 uint8_t ModelIndexFromProduct(const QString& product) {
   for (std::size_t i = 0; i < kModelNames.size(); ++i) {
     if (product.compare(QLatin1String(kModelNames[i]), Qt::CaseInsensitive) == 0) {
@@ -144,8 +168,8 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
     modelName_ = candidate->product;
     serialNumber_ = candidate->serialNumber;
     manufacturer_ = candidate->manufacturer;
-    deviceInfo_ = QStringLiteral("USB device Connected-OK！\r\nModel：") + modelName_ + versionText_ +
-                  QStringLiteral("\r\nSN: ") + serialNumber_;
+    deviceInfo_ = QStringLiteral("USB device Connected-OK！\r\nModel：") + VisibleDeviceText(modelName_) +
+                  versionText_ + QStringLiteral("\r\nSN: ") + VisibleDeviceText(serialNumber_);
     vendor = vendorText_;
   }
   // The model gates the window's controls before the manufacturer is compared.

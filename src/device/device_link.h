@@ -50,6 +50,12 @@ struct FindResult {
   QString inaccessiblePath;
 };
 
+// A string the device gave, as it is shown: control characters (line breaks
+// included) and the Unicode ones that reorder or break lines become visible
+// escapes ("\r", "\n", "\t", "\xHH", "\uHHHH"), so that a device string
+// cannot lay out the text it is shown in. Other characters are kept.
+QString VisibleDeviceText(const QString& text);
+
 class DeviceLink {
  public:
   DeviceLink(std::unique_ptr<HidTransport> transport, Pacing& pacing);
@@ -60,12 +66,14 @@ class DeviceLink {
   uint8_t cmdAreaLimit() const { return cmdAreaLimit_.load(); }       // 32 or 52
   uint8_t firmwareVersion() const { return firmwareVersion_.load(); } // major*10+minor mod 256
   uint16_t firmwareVersionRaw() const { return firmwareVersionRaw_.load(); }
+  // The device's strings as it gave them (for comparing; to show one, pass it
+  // through VisibleDeviceText).
   QString modelName() const;
   QString serialNumber() const;
   QString manufacturer() const;
   QString versionText() const;   // " V1.5"
   QString devicePath() const;
-  QString deviceInfo() const;    // "USB device Connected-OK！\r\nModel：..." text
+  QString deviceInfo() const;    // "USB device Connected-OK！\r\nModel：..." text, strings made visible
   QString vendorText() const;
   void setVendorText(const QString& text);
 

@@ -132,6 +132,7 @@ DeviceMonitor::DeviceMonitor(HidTransport& transport, QObject* parent, quintptr 
 DeviceMonitor::~DeviceMonitor() {
   // After this returns the transport no longer calls us.
   transport_.SetPresenceCallback({});
+  transport_.SetReachCallback({});
 }
 
 bool DeviceMonitor::Start() {
@@ -145,6 +146,10 @@ bool DeviceMonitor::Start() {
           else emit deviceRemoved(path);
         },
         Qt::QueuedConnection);
+  });
+  transport_.SetReachCallback([this](const QString& path, const QString& problem) {
+    QMetaObject::invokeMethod(
+        this, [this, path, problem] { emit deviceUnreachable(path, problem); }, Qt::QueuedConnection);
   });
   if (transport_.reportsPresence()) return true;
   platform_ = std::make_unique<Platform>();

@@ -26,6 +26,9 @@ class DeviceMonitor : public QObject {
  signals:
   void deviceArrived(const QString& path);
   void deviceRemoved(const QString& path);
+  // A device reached over a network cannot be reached, and why (an empty
+  // problem: it is reached again).
+  void deviceUnreachable(const QString& path, const QString& problem);
 
  private:
   struct Platform;

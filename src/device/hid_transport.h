@@ -52,6 +52,20 @@ class HidTransport {
   // True for transports that report presence themselves; the platform's
   // hot-plug notifications are then not needed.
   virtual bool reportsPresence() const { return false; }
+
+  // Transports that reach their device over a network (the virtual link) tell
+  // why it cannot be reached until it has been reached once, from any thread:
+  // after a failed attempt (again only when the reason changes), and with an
+  // empty problem when it is reached after one. A problem found before the
+  // callback was set is told to it at once. The same guarantee as
+  // SetPresenceCallback holds.
+  using ReachCallback = std::function<void(const QString& path, const QString& problem)>;
+  virtual void SetReachCallback(ReachCallback callback) { (void)callback; }
+  // True while the transport's first look for its device has not ended (the
+  // virtual link's first connection attempt runs on its own thread). When it
+  // ends, the device's arrival or the reach problem is reported to the
+  // callbacks set at that moment.
+  virtual bool firstSearchPending() const { return false; }
 };
 
 }  // namespace dalvo

@@ -5,9 +5,10 @@
 // send reports as messages: one byte n (0..65), then n bytes. The connection
 // standing is the device's presence.
 //
-// A reader thread owns the connection: it connects (again every 250 ms while the
-// device is away), reads the identity and queues the reports that arrive. Write
-// sends from the caller's thread under a lock; Read takes the next queued report.
+// A reader thread owns the connection: it connects (the first time as soon as
+// it starts, then again every 250 ms while the device is away), reads the
+// identity and queues the reports that arrive. Write sends from the caller's
+// thread under a lock; Read takes the next queued report.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtGlobal>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <optional>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -38,6 +40,7 @@
 namespace dalvo {
 
 QString TcpDevicePath(const QString& host, quint16 port) {
+  if (host.contains(QLatin1Char(':'))) return QStringLiteral("tcp:[%1]:%2").arg(host).arg(port);
   return QStringLiteral("tcp:%1:%2").arg(host).arg(port);
 }
 
@@ -58,9 +61,8 @@ class TcpTransport : public HidTransport {
       ::fcntl(wakePipe_[0], F_SETFL, O_NONBLOCK);
       ::fcntl(wakePipe_[1], F_SETFL, O_NONBLOCK);
     }
-    // The first attempt is made here, so that a device that is listening is
-    // present for the first search.
-    TryConnect();
+    // Every attempt, the first too, is made on the reader thread: a device that
+    // is slow to say who it is does not hold up whoever makes the link.
     thread_ = std::thread([this] { Run(); });
   }
 
@@ -138,6 +140,14 @@ class TcpTransport : public HidTransport {
   }
   bool reportsPresence() const override { return true; }
 
+  void SetReachCallback(ReachCallback callback) override {
+    std::lock_guard lock(callbackMu_);
+    reach_ = std::move(callback);
+    // A problem found before anyone listened is told at once.
+    if (reach_ && !lastProblem_.isEmpty()) reach_(path_, lastProblem_);
+  }
+  bool firstSearchPending() const override { return !firstSearchDone_.load(); }
+
  private:
   void Poke() {
     const char c = 1;
@@ -186,27 +196,39 @@ class TcpTransport : public HidTransport {
     return true;
   }
 
-  // One connection attempt: connect, then read the identity line.
-  bool TryConnect() {
+  // One connection attempt: connect, then read the identity line. On failure
+  // *problem says why.
+  bool TryConnect(QString* problem) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     const QByteArray host = host_.toUtf8();
     const QByteArray port = QByteArray::number(port_);
-    if (::getaddrinfo(host.constData(), port.constData(), &hints, &res) != 0 || res == nullptr) return false;
+    const int gai = ::getaddrinfo(host.constData(), port.constData(), &hints, &res);
+    if (gai != 0 || res == nullptr) {
+      *problem = QString::fromLocal8Bit(::gai_strerror(gai));
+      return false;
+    }
     int fd = -1;
+    int connectError = ETIMEDOUT;
     for (addrinfo* a = res; a != nullptr && fd < 0; a = a->ai_next) {
       fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0) continue;
+      if (fd < 0) {
+        connectError = errno;
+        continue;
+      }
       ::fcntl(fd, F_SETFL, O_NONBLOCK);
       int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+      if (rc != 0) connectError = errno;
       if (rc != 0 && errno == EINPROGRESS) {
+        connectError = ETIMEDOUT;
         if (WaitFd(fd, POLLOUT, kConnectTimeoutMs) & POLLOUT) {
           int err = 0;
           socklen_t len = sizeof err;
           ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
           rc = err == 0 ? 0 : -1;
+          connectError = err;
         }
       }
       if (rc != 0) {
@@ -215,7 +237,10 @@ class TcpTransport : public HidTransport {
       }
     }
     ::freeaddrinfo(res);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      *problem = QString::fromLocal8Bit(std::strerror(connectError));
+      return false;
+    }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
@@ -227,12 +252,14 @@ class TcpTransport : public HidTransport {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || stop_.load() || !(WaitFd(fd, POLLIN, static_cast<int>(left)) & (POLLIN | POLLHUP | POLLERR))) {
         ::close(fd);
+        *problem = QStringLiteral("it did not say who it is within %1 s").arg(kIdentityTimeoutMs / 1000);
         return false;
       }
       uint8_t chunk[512];
       const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
       if (n <= 0) {
         ::close(fd);
+        *problem = QStringLiteral("it closed the connection before saying who it is");
         return false;
       }
       buffer.insert(buffer.end(), chunk, chunk + n);
@@ -244,6 +271,7 @@ class TcpTransport : public HidTransport {
       }
       if (buffer.size() > 64 * 1024) {
         ::close(fd);
+        *problem = QStringLiteral("its identity line is not valid");
         return false;
       }
     }
@@ -251,6 +279,7 @@ class TcpTransport : public HidTransport {
         QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(newline)));
     if (!doc.isObject()) {
       ::close(fd);
+      *problem = QStringLiteral("its identity line is not valid");
       return false;
     }
     const QJsonObject o = doc.object();
@@ -315,6 +344,21 @@ class TcpTransport : public HidTransport {
     // Called under the lock, so that a callback being replaced is not running.
     std::lock_guard lock(callbackMu_);
     if (presence_) presence_(path_, arrived);
+    firstSearchDone_.store(true);
+  }
+
+  // After an attempt: reports a new problem, or that the device is reached
+  // after one. Only until the device has been reached once: a device that
+  // leaves later is a removal, and waiting for it to come back is silent, as
+  // for a USB device. The end of the first search is marked under the same
+  // lock as the report, so that whoever sets the callbacks and then finds the
+  // search still pending is sure to hear how it ended.
+  void ReportReach(const QString& problem) {
+    std::lock_guard lock(callbackMu_);
+    if (!everReached_ && problem != lastProblem_ && reach_) reach_(path_, problem);
+    lastProblem_ = everReached_ ? QString() : problem;
+    everReached_ = everReached_ || problem.isEmpty();
+    firstSearchDone_.store(true);
   }
 
   void Run() {
@@ -325,9 +369,13 @@ class TcpTransport : public HidTransport {
         fd = connected_ ? fd_ : -1;
       }
       if (fd < 0) {
-        if (TryConnect()) {
+        QString problem;
+        if (TryConnect(&problem)) {
           Announce(true);
+          ReportReach(QString());
         } else {
+          if (stop_.load()) break;
+          ReportReach(problem);
           SleepInterruptible(kReconnectMs);
         }
         continue;
@@ -361,8 +409,12 @@ class TcpTransport : public HidTransport {
   mutable std::mutex mu_;      // connection state, identity, queue
   std::condition_variable cv_;
   std::mutex writeMu_;         // one writer at a time; held while the socket is closed
-  std::mutex callbackMu_;
+  std::mutex callbackMu_;       // the callbacks, the last problem, the end of the first search
   PresenceCallback presence_;
+  ReachCallback reach_;
+  QString lastProblem_;
+  bool everReached_ = false;
+  std::atomic<bool> firstSearchDone_{false};
 
   int fd_ = -1;
   bool connected_ = false;
@@ -386,21 +438,54 @@ std::unique_ptr<HidTransport> MakeTcpTransport(const QString& host, quint16 port
 std::unique_ptr<HidTransport> MakeTcpTransport(const QString&, quint16) { return nullptr; }
 #endif
 
+namespace {
+
+// "1" to "65535" in plain digits.
+std::optional<quint16> ParsePort(const QString& text) {
+  if (text.isEmpty() || text.size() > 5) return std::nullopt;
+  uint value = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  if (value < 1 || value > 65535) return std::nullopt;
+  return static_cast<quint16>(value);
+}
+
+// HOST:PORT, [IPV6]:PORT; false when the text is neither.
+bool SplitHostPort(const QString& text, QString* host, quint16* port) {
+  QString portText;
+  if (text.startsWith(QLatin1Char('['))) {
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    if (close < 2 || text.mid(close + 1, 1) != QLatin1String(":")) return false;
+    *host = text.mid(1, close - 1);
+    portText = text.mid(close + 2);
+  } else {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0) return false;
+    *host = text.left(colon);
+    portText = text.mid(colon + 1);
+  }
+  const std::optional<quint16> p = ParsePort(portText);
+  if (!p) return false;
+  *port = *p;
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<HidTransport> MakeTransportFromOption(const QString& deviceOption, QString* error) {
   if (deviceOption.isEmpty()) return MakeHidapiTransport();
-  if (deviceOption.startsWith(QLatin1String("tcp:"))) {
-    const QString rest = deviceOption.mid(4);
-    const int colon = rest.lastIndexOf(QLatin1Char(':'));
-    bool ok = false;
-    const uint port = colon > 0 ? rest.mid(colon + 1).toUInt(&ok) : 0;
-    if (ok && port > 0 && port <= 65535) {
-      auto t = MakeTcpTransport(rest.left(colon), static_cast<quint16>(port));
-      if (!t && error) *error = QStringLiteral("The virtual device link is not available on this platform");
-      return t;
-    }
+  QString host;
+  quint16 port = 0;
+  if (deviceOption.startsWith(QLatin1String("tcp:")) && SplitHostPort(deviceOption.mid(4), &host, &port)) {
+    auto t = MakeTcpTransport(host, port);
+    if (!t && error) *error = QStringLiteral("The virtual device link is not available on this platform");
+    return t;
   }
   if (error) {
-    *error = QStringLiteral("Unknown device \"%1\": use tcp:HOST:PORT for a virtual device, or leave it out for USB")
+    *error = QStringLiteral("Unknown device \"%1\": use tcp:HOST:PORT for a virtual device (tcp:[ADDRESS]:PORT "
+                            "for IPv6), or leave it out for USB")
                  .arg(deviceOption);
   }
   return nullptr;

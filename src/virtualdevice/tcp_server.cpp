@@ -121,7 +121,13 @@ void TcpServer::Accept(QTcpSocket* s) {
   device_->ClearAnswers();
   connect(s, &QTcpSocket::readyRead, this, &TcpServer::OnReadyRead, Qt::UniqueConnection);
   connect(s, &QTcpSocket::disconnected, this, &TcpServer::OnDisconnected, Qt::UniqueConnection);
-  s->write(IdentityJson(device_->identity()) + '\n');
+  const auto sendIdentity = [this, s] {
+    if (s == client_) s->write(IdentityJson(device_->identity()) + '\n');
+  };
+  if (identityDelayMs_ > 0)
+    QTimer::singleShot(identityDelayMs_, s, sendIdentity);   // dropped with the connection
+  else
+    sendIdentity();
   if (trace_) trace_(QStringLiteral("tool connected from %1:%2").arg(s->peerAddress().toString()).arg(s->peerPort()));
   // Reports it sent while it waited.
   if (s->bytesAvailable() > 0) QMetaObject::invokeMethod(s, "readyRead", Qt::QueuedConnection);

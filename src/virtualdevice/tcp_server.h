@@ -33,6 +33,9 @@ class TcpServer : public QObject {
   // Where trace lines go (each frame in and out, hex with its command name);
   // nothing is traced without a sink.
   void SetTraceSink(std::function<void(const QString&)> sink) { trace_ = std::move(sink); }
+  // A device slow to say who it is: the identity line goes out ms after a
+  // connection is accepted (0: at once).
+  void SetIdentityDelay(int ms) { identityDelayMs_ = ms; }
 
   // A tool that stops in the middle of a report for this long is dropped, so
   // it cannot hold the device for ever (default 2000 ms).
@@ -69,6 +72,7 @@ class TcpServer : public QObject {
   QHostAddress address_;
   quint16 port_ = 0;
   int listenerId_ = 0;
+  int identityDelayMs_ = 0;
   std::function<void(const QString&)> trace_;
 };
 

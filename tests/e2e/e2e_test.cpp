@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeWidget>
 #include <QTemporaryDir>
@@ -98,20 +100,33 @@ class EndToEndTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outContains");
     QTest::addColumn<QString>("errContains");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "--device" << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "dalvo-config 1.7.0" << "";
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "" << "frobnicate";
-    QTest::newRow("bad device") << QStringList{"--device", "usb:1"} << 2 << "" << "--device";
-    QTest::newRow("device without port") << QStringList{"--device", "tcp:127.0.0.1"} << 2 << "" << "--device";
-    QTest::newRow("stray argument") << QStringList{"extra"} << 2 << "" << "extra";
+    QTest::addColumn<bool>("display");
+    // Also where no display can be had (over SSH, in scripts): the command line
+    // is read before anything needs one.
+    for (const bool display : {true, false}) {
+      const char* where = display ? "" : ", no display";
+      QTest::addRow("help%s", where) << QStringList{"--help"} << 0 << "--device" << "" << display;
+      QTest::addRow("version%s", where) << QStringList{"--version"} << 0 << "dalvo-config 1.7.0" << "" << display;
+      QTest::addRow("unknown option%s", where) << QStringList{"--frobnicate"} << 2 << "" << "frobnicate" << display;
+      QTest::addRow("bad device%s", where) << QStringList{"--device", "usb:1"} << 2 << "" << "--device" << display;
+      QTest::addRow("device without port%s", where)
+          << QStringList{"--device", "tcp:127.0.0.1"} << 2 << "" << "--device" << display;
+      QTest::addRow("stray argument%s", where) << QStringList{"extra"} << 2 << "" << "extra" << display;
+      // Qt's own options stay Qt's.
+      QTest::addRow("qt option%s", where)
+          << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config 1.7.0" << ""
+          << display;
+    }
   }
   void toolCommandLine() {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, outContains);
     QFETCH(QString, errContains);
-    const auto r = e2e::RunConfig(args);
+    QFETCH(bool, display);
+    const auto r = e2e::RunConfig(args, 30000, display ? e2e::Display::Offscreen : e2e::Display::None);
     QVERIFY2(r.finished, "dalvo-config did not end");
+    QVERIFY2(!r.crashed, qPrintable(r.err));
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.out.contains(outContains), qPrintable(r.out));
     QVERIFY2(r.err.contains(errContains), qPrintable(r.err));
@@ -163,6 +178,54 @@ class EndToEndTest : public QObject {
     QVERIFY2(device.WaitForTrace("device left the bus"), qPrintable(device.Trace()));
     QVERIFY2(device.WaitForTrace("tool connected", 2), qPrintable(device.Trace()));
     QCOMPARE(tool.state(), QProcess::Running);
+  }
+
+  // The address as the device program prints it for IPv6, brackets and all.
+  void bracketedIpv6Address() {
+    DeviceProgram device({"--listen", "[::1]:0"});
+    if (!device.started() && device.error().contains("cannot listen")) QSKIP("no IPv6 loopback here");
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QVERIFY2(device.deviceOption().startsWith("tcp:[::1]:"), qPrintable(device.deviceOption()));
+    Window w(device.deviceOption());
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Info().startsWith(QStringLiteral("USB device Connected-OK！")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Successfully read serial port parameters!"), 10000);
+  }
+
+  // An address where no device listens says so in the status field; the
+  // start-up then goes on as without a device.
+  void unreachableDeviceAddressSaysSo() {
+    quint16 port = 0;
+    {
+      QTcpServer probe;
+      QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+      port = probe.serverPort();
+    }   // closed again: nothing listens there now
+    const QString option = QStringLiteral("tcp:127.0.0.1:%1").arg(port);
+    Window w(option);
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Status().contains(option), 10000);
+    QVERIFY2(w.Status().contains(QStringLiteral("cannot be reached")), qPrintable(w.Status()));
+    QCOMPARE(w.Info(), QStringLiteral("USB device not Found!"));
+    QTRY_COMPARE(w.dialogs.texts(), QStringList{QStringLiteral("USB device not found!")});
+  }
+
+  // A device slow to say who it is does not hold up the window: the start-up
+  // ends at once and the device is taken up when it has answered.
+  void windowDoesNotWaitForASlowDevice() {
+    DeviceProgram device({"--identity-ms", "1500"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QElapsedTimer clock;
+    clock.start();
+    Window w(device.deviceOption());
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    const qint64 startupMs = clock.elapsed();
+    QVERIFY2(startupMs < 1000, qPrintable(QString::number(startupMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Info().startsWith(QStringLiteral("USB device Connected-OK！")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Status(), QStringLiteral("Successfully read serial port parameters!"), 10000);
+    QVERIFY2(clock.elapsed() >= 1500, "the device was found before it answered");
+    // Not reported missing while it was on its way.
+    QCOMPARE(w.dialogs.texts(), QStringList{});
   }
 
   // Start-up, the settings groups, the maintenance commands and hot-plug,

@@ -310,15 +310,16 @@ void CmdListUi::RelabelDmxRanges(int mode) {
 
 // --- list and records -----------------------------------------------------------
 
-void CmdListUi::SyncListToRecords(bool updateBytes) {
+int CmdListUi::SyncListToRecords(bool updateBytes) {
   CmdListRows rows = ReadRows();
   QStringList messages;
-  dalvo::SyncListToRecords(rows, table_, updateBytes, Limit(), FirmwareVersion(), &messages);
+  const int leftOut = dalvo::SyncListToRecords(rows, table_, updateBytes, Limit(), FirmwareVersion(), &messages);
   if (updateBytes) {
     for (int r = 0; r < kCmdLineCount; ++r)
       m_cmdList->topLevelItem(r)->setText(kColBytes, rows[static_cast<size_t>(r)].bytes);
   }
   ShowMessages(messages);
+  return leftOut;
 }
 
 void CmdListUi::FillListFromRecords(const CmdLineRecords& records) {
@@ -373,7 +374,7 @@ void CmdListUi::OnBnClickedImportCmdList() {
 void CmdListUi::OnBnClickedBurnCmdList() {
   // The records must not be rebuilt under a running burn or read-back.
   if (ListJobRunning()) return;
-  SyncListToRecords(false);
+  const int leftOut = SyncListToRecords(false);
   const CmdLineRecords records = table_.Snapshot();
   int lines = 0;
   for (const auto& r : records) lines += r.cmdCount != 0 ? 1 : 0;
@@ -381,7 +382,7 @@ void CmdListUi::OnBnClickedBurnCmdList() {
     ctx_.Message(QStringLiteral("The command list is empty, no commands!"));
     return;
   }
-  ctx_.Message(QStringLiteral("There are %1 command lines").arg(lines));
+  ctx_.Message(BurnCountText(lines, leftOut));
   if (!ctx_.BusyGuard()) return;
   jobs_.burnStep = 1;
   ctx_.worker->SetRunState(kRunBurnList);

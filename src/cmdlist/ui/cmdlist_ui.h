@@ -64,8 +64,9 @@ class CmdListUi : public QObject {
   void OnBnClickedBurnCmdList();
   void OnBnClickedReadCmdList();
 
-  // Rebuilds the records from the list; bad lines show their messages.
-  void SyncListToRecords(bool updateBytes);
+  // Rebuilds the records from the list; bad lines show their messages and get
+  // no commands. Returns how many lines were left out so.
+  int SyncListToRecords(bool updateBytes);
   // Rewrites the list rows from the records; overruns show their message.
   void FillListFromRecords(const CmdLineRecords& records);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cmdlist/ui/hex_text_ui.h"
+#include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
 #include "config/ui/config_controls.h"
@@ -101,9 +102,9 @@ bool ByteStreamUi::FillRecordFromControls() {
   dmxToUart_.headLength = head.count;
   std::memcpy(dmxToUart_.head, head.bytes.data(), sizeof dmxToUart_.head);
 
-  dmxToUart_.startChannel = LeadingNumberU16(MustCtl<QComboBox>(w, kStartChannel)->currentText());
-  dmxToUart_.totalChannels = LeadingNumberU16(MustCtl<QLineEdit>(w, kTotal)->text());
-  dmxToUart_.sendInterval = LeadingNumberU16(MustCtl<QLineEdit>(w, kInterval)->text());
+  dmxToUart_.startChannel = ParseDecimalU16(MustCtl<QComboBox>(w, kStartChannel)->currentText());
+  dmxToUart_.totalChannels = ParseDecimalU16(MustCtl<QLineEdit>(w, kTotal)->text());
+  dmxToUart_.sendInterval = ParseDecimalU16(MustCtl<QLineEdit>(w, kInterval)->text());
   dmxToUart_.checkMode = static_cast<uint8_t>(MustCtl<QComboBox>(w, kCheckMode)->currentIndex());
   dmxToUart_.startByte = static_cast<uint8_t>(MustCtl<QComboBox>(w, kStartByte)->currentIndex() + 1);
   dmxToUart_.sendMode = static_cast<uint8_t>(MustCtl<QComboBox>(w, kSendMode)->currentIndex());

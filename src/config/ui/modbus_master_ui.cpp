@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
 #include "config/ui/config_controls.h"
@@ -36,19 +37,19 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
   QWidget* w = ctx_.window;
 
   // Each field is stored as soon as it has passed its check.
-  const int32_t slave = LeadingNumber(MustCtl<QLineEdit>(w, kSlave)->text());
+  const int32_t slave = ParseDecimalLong(MustCtl<QLineEdit>(w, kSlave)->text());
   if (slave < 0 || slave > 255) {
     ctx_.Message(QStringLiteral("The Slave of address is too large！"));
     return;
   }
   modbusMaster_.slaveAddress = static_cast<uint8_t>(slave);
-  const int32_t start = LeadingNumber(MustCtl<QLineEdit>(w, kStartRegister)->text());
+  const int32_t start = ParseDecimalLong(MustCtl<QLineEdit>(w, kStartRegister)->text());
   if (start < 0 || start > 65535) {
     ctx_.Message(QStringLiteral("The start register is too large！"));
     return;
   }
   modbusMaster_.startRegister = static_cast<uint16_t>(start);
-  const int32_t count = LeadingNumber(MustCtl<QLineEdit>(w, kCount)->text());
+  const int32_t count = ParseDecimalLong(MustCtl<QLineEdit>(w, kCount)->text());
   if (count < 0 || count > kMaxRegisters) {
     ctx_.Message(QStringLiteral("The number of registers shall not exceed 123."));
     return;
@@ -56,7 +57,7 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
   modbusMaster_.registerCount = static_cast<uint8_t>(count);
   modbusMaster_.sendMode = static_cast<uint8_t>(MustCtl<QComboBox>(w, kSendMode)->currentIndex());
   // The interval travels as 16 bits: a larger number is refused rather than cut.
-  const int32_t interval = LeadingNumber(MustCtl<QLineEdit>(w, kInterval)->text());
+  const int32_t interval = ParseDecimalLong(MustCtl<QLineEdit>(w, kInterval)->text());
   if (interval < 0 || interval > 65535) {
     ctx_.Message(IntervalRangeText());
     return;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <mutex>
 
+#include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/serial_setting.h"
 #include "config/settings_common.h"
@@ -113,9 +114,9 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
     std::lock_guard lock(ctx_.state->serialMutex);
     record = ctx_.state->serialSetting;   // keeps the reserved bytes of the last read
   }
-  record.rs485Address = static_cast<uint8_t>(LeadingNumber(MustCtl<QLineEdit>(w, kRs485Address)->text()));
+  record.rs485Address = static_cast<uint8_t>(ParseDecimalLong(MustCtl<QLineEdit>(w, kRs485Address)->text()));
   record.dmxAddress = DmxAddressForWrite(MustCtl<QLineEdit>(w, kDmxAddress)->text());
-  record.baudRate = static_cast<uint32_t>(LeadingNumber(MustCtl<QComboBox>(w, kBaudRate)->currentText()));
+  record.baudRate = static_cast<uint32_t>(ParseDecimalLong(MustCtl<QComboBox>(w, kBaudRate)->currentText()));
   uint8_t flags = 0;
   if (MustCtl<QComboBox>(w, kDirection)->currentIndex() == 1) flags |= kFlagDmxReceive;
   if (MustCtl<QCheckBox>(w, kDmxEnable)->isChecked()) flags |= kFlagDmx;
@@ -126,11 +127,11 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
   record.flags = flags;
   record.stopBits = static_cast<uint8_t>(MustCtl<QComboBox>(w, kStopBits)->currentIndex());
   record.parity = static_cast<uint8_t>(MustCtl<QComboBox>(w, kParity)->currentIndex());
-  record.modbusBaseAddress = static_cast<uint16_t>(LeadingNumber(baseText));
+  record.modbusBaseAddress = static_cast<uint16_t>(ParseDecimalLong(baseText));
   record.dmxChannelMode = static_cast<uint8_t>(MustCtl<QComboBox>(w, kChannelMode)->currentIndex());
 
   QLineEdit* refresh = MustCtl<QLineEdit>(w, kRefreshRate);
-  const int32_t rate = LeadingNumber(refresh->text());
+  const int32_t rate = ParseDecimalLong(refresh->text());
   if (rate < kRefreshRateMin || rate > kRefreshRateMax) {
     record.dmxRefreshRate = kRefreshRateMax;
     SetEditText(refresh, QString::number(kRefreshRateMax));

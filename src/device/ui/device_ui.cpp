@@ -66,6 +66,7 @@ bool DeviceUi::RegisterNotifications() {
           [this](const QString& path) { OnDeviceChange(true, path); });
   connect(monitor_.get(), &DeviceMonitor::deviceRemoved, this,
           [this](const QString& path) { OnDeviceChange(false, path); });
+  connect(monitor_.get(), &DeviceMonitor::deviceUnreachable, this, &DeviceUi::OnDeviceUnreachable);
   return monitor_->Start();
 }
 
@@ -78,7 +79,37 @@ void DeviceUi::FindDevice() {
   if (ctx_.worker) ctx_.worker->Wake();
 }
 
+bool DeviceUi::DeferUntilFirstSearch(std::function<void()> steps) {
+  // The notifications are set before the transport is asked, so the end of a
+  // search found pending here is sure to be reported.
+  if (!monitor_ || !ctx_.link->transport().firstSearchPending()) return false;
+  afterFirstSearch_ = std::move(steps);
+  return true;
+}
+
+QString DeviceUi::UnreachableText(const QString& path, const QString& problem) {
+  return QStringLiteral("The device at %1 cannot be reached: %2. Trying again.").arg(path, problem);
+}
+
+void DeviceUi::OnDeviceUnreachable(const QString& path, const QString& problem) {
+  auto* status = Ctl<QPlainTextEdit>(ctx_.window, 1000);
+  if (problem.isEmpty()) {
+    // Reached again: the text about it goes, unless another has replaced it.
+    if (status && status->toPlainText() == unreachableText_) ctx_.SetStatus(QString());
+    unreachableText_.clear();
+  } else {
+    unreachableText_ = UnreachableText(path, problem);
+    ctx_.SetStatus(unreachableText_);
+  }
+  if (auto steps = std::exchange(afterFirstSearch_, nullptr)) steps();
+}
+
 void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
+  if (auto steps = std::exchange(afterFirstSearch_, nullptr)) {
+    // The first search has ended: the start-up's own steps search for the device.
+    steps();
+    return;
+  }
   if (arrived) {
     // Live DMX output sends the whole image again, before anything else: the
     // request is made before the device is opened, which wakes the worker.

@@ -4,6 +4,7 @@
 // information field 1007.
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace dalvo {
@@ -41,12 +42,24 @@ class DeviceUi : public QObject {
   // show the device information (or "USB device not Found!").
   void FindDevice();
 
+  // When the transport's first look for its device is still running (the
+  // virtual link connects on its own thread), keeps steps to run when it has
+  // ended, the device found or not, and returns true; returns false when the
+  // steps can run now. Needs the notifications.
+  bool DeferUntilFirstSearch(std::function<void()> steps);
+
+  // The status text for a device address that cannot be reached.
+  static QString UnreachableText(const QString& path, const QString& problem);
+
  public slots:
   void OnDeviceChange(bool arrived, const QString& path);
+  void OnDeviceUnreachable(const QString& path, const QString& problem);
 
  private:
   WindowContext& ctx_;
   std::unique_ptr<DeviceMonitor> monitor_;
+  std::function<void()> afterFirstSearch_;
+  QString unreachableText_;   // the status text last shown for an unreachable device
 };
 
 }  // namespace dalvo

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "cmdlist/ui/hex_text_ui.h"
+#include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
 #include "config/ui/config_controls.h"
@@ -446,8 +447,8 @@ void CDialigTest::OnCbnSelchangeStartChannel() {
 
 void CDialigTest::OnBnClickedCreateCmd11() {
   const auto address = static_cast<uint8_t>(MustCtl<QComboBox>(this, kAddress)->currentIndex());
-  const uint16_t start = config::LeadingNumberU16(MustCtl<QComboBox>(this, kStartChannel)->currentText());
-  const uint16_t n = config::LeadingNumberU16(MustCtl<QLineEdit>(this, kTotal)->text());
+  const uint16_t start = ParseDecimalU16(MustCtl<QComboBox>(this, kStartChannel)->currentText());
+  const uint16_t n = ParseDecimalU16(MustCtl<QLineEdit>(this, kTotal)->text());
   uint8_t mode = static_cast<uint8_t>(MustCtl<QComboBox>(this, kCheckMode)->currentIndex());
   if (MustCtl<QComboBox>(this, kResponse)->currentIndex() == 1) mode |= kUartAskBit;
   std::vector<uint8_t> values(n, 0);

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
       {"loader", "Start in the upgrade loader."},
       {"off-bus-ms", "How long a restart keeps the device off the bus (default 300).", "MS"},
       {"app-start-ms", "Delay from the good verification report to the restart into the application (default 2500).", "MS"},
+      {"identity-ms", "Send the identity line MS milliseconds after a tool connects (default 0).", "MS"},
   };
   p.addOptions(options);
   if (!p.parse(app.arguments())) Fail(p.errorText());
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
 
   TcpServer server(device);
   if (p.isSet("idle-ms")) server.SetPartialReportTimeout(static_cast<int>(Number(p, "idle-ms", 1, 600000)));
+  if (p.isSet("identity-ms")) server.SetIdentityDelay(static_cast<int>(Number(p, "identity-ms", 0, 600000)));
   if (p.isSet("trace")) server.SetTraceSink([](const QString& line) { PrintLine(stderr, line); });
   QString error;
   if (!server.Listen(address, static_cast<quint16>(port), &error))

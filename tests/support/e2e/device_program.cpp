@@ -33,16 +33,18 @@ DeviceProgram::DeviceProgram(const QStringList& extraArgs) {
   const int nl = out_.indexOf('\n');
   const QString first = QString::fromLocal8Bit(out_.left(nl)).trimmed();
   out_.remove(0, nl + 1);
-  if (nl < 0 || !first.startsWith(QLatin1String("listening on 127.0.0.1:"))) {
+  const QLatin1String prefix("listening on ");
+  if (nl < 0 || !first.startsWith(prefix)) {
     error_ = QStringLiteral("unexpected first line \"%1\"; stderr: %2").arg(first, QString::fromLocal8Bit(err_));
     return;
   }
+  address_ = first.mid(prefix.size());
   port_ = static_cast<quint16>(first.section(QLatin1Char(':'), -1).toUInt());
 }
 
 DeviceProgram::~DeviceProgram() { Stop(); }
 
-QString DeviceProgram::deviceOption() const { return QStringLiteral("tcp:127.0.0.1:%1").arg(port_); }
+QString DeviceProgram::deviceOption() const { return QStringLiteral("tcp:") + address_; }
 
 void DeviceProgram::Collect() {
   out_.append(process_.readAllStandardOutput());
@@ -105,10 +107,16 @@ void DeviceProgram::Stop() {
   Collect();
 }
 
-RunResult RunConfig(const QStringList& args, int timeoutMs) {
+RunResult RunConfig(const QStringList& args, int timeoutMs, Display display) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (display == Display::Offscreen) {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  } else {
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  }
   p.setProcessEnvironment(env);
   p.start(ConfigProgram(), args);
   RunResult r;
@@ -119,6 +127,7 @@ RunResult RunConfig(const QStringList& args, int timeoutMs) {
     p.waitForFinished(10000);
   }
   r.exitCode = p.exitCode();
+  r.crashed = p.exitStatus() == QProcess::CrashExit;
   r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
   r.err = QString::fromLocal8Bit(p.readAllStandardError());
   return r;

@@ -14,8 +14,9 @@ QString ConfigProgram();
 
 class DeviceProgram {
  public:
-  // Starts the program with --listen 127.0.0.1:0 --trace and extra arguments,
-  // and waits for its "listening on" line.
+  // Starts the program with --listen 127.0.0.1:0 --trace and extra arguments
+  // (a --listen among them takes the place of the first), and waits for its
+  // "listening on" line.
   explicit DeviceProgram(const QStringList& extraArgs = {});
   ~DeviceProgram();
   DeviceProgram(const DeviceProgram&) = delete;
@@ -24,7 +25,7 @@ class DeviceProgram {
   bool started() const { return port_ != 0; }
   QString error() const { return error_; }
   quint16 port() const { return port_; }
-  QString deviceOption() const;   // "tcp:127.0.0.1:PORT"
+  QString deviceOption() const;   // "tcp:" and the address it listens on, as printed
 
   // Sends one console line and waits for its answer: the reply line ("ok", or
   // what the command prints) or the one-line error. Returns the reply, or
@@ -46,16 +47,22 @@ class DeviceProgram {
   QProcess process_;
   QByteArray out_, err_;
   quint16 port_ = 0;
+  QString address_;   // "HOST:PORT" as the program printed it
   QString error_;
 };
 
 struct RunResult {
   int exitCode = -1;
   bool finished = false;
+  bool crashed = false;   // ended by a signal
   QString out, err;
 };
 
-// Runs dalvo-config with arguments (offscreen) and waits for it to end.
-RunResult RunConfig(const QStringList& args, int timeoutMs = 30000);
+// Offscreen: Qt's offscreen platform. None: the X11 platform with no display
+// to reach, as over SSH without forwarding.
+enum class Display { Offscreen, None };
+
+// Runs dalvo-config with arguments and waits for it to end.
+RunResult RunConfig(const QStringList& args, int timeoutMs = 30000, Display display = Display::Offscreen);
 
 }  // namespace dalvo::e2e

@@ -1,11 +1,13 @@
 // The main window: start values, skins and Setting.ini, converters, chrome.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,6 +113,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(Ctl<QWidget>(dlg.get(), 1110)->accessibleDescription(), QStringLiteral("Off scene"));
     QCOMPARE(Ctl<QWidget>(dlg.get(), 1007)->accessibleDescription(), QStringLiteral("Device information"));
     QCOMPARE(Ctl<QWidget>(dlg.get(), 1050)->accessibleDescription(), QStringLiteral("DMX512 channel values"));
+  }
+
+  // Screen readers name a group box by its title, nested ones included (without
+  // an accessible name they would take the enclosing group's).
+  void groupBoxesAreNamedByTheirTitles() {
+    QTemporaryDir dir;
+    test::RecordingDialogs dialogs;
+    auto dlg = MakeWindow(dir.path(), dialogs);
+    const auto boxes = dlg->findChildren<QGroupBox*>();
+    int nested = 0;
+    for (QGroupBox* g : boxes) {
+      QVERIFY(!g->title().isEmpty());
+      QCOMPARE(g->accessibleName(), g->title());
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(g);
+      QVERIFY(a);
+      QCOMPARE(a->text(QAccessible::Name), g->title());
+      for (QWidget* p = g->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QGroupBox*>(p)) {
+          ++nested;
+          break;
+        }
+    }
+    QVERIFY2(nested >= 6, qPrintable(QString::number(nested)));   // 2 in serial, K1..K3, burn
   }
 
   void skinChoiceIsWrittenAndReadBack_data() {

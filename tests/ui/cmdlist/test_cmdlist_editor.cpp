@@ -372,7 +372,7 @@ class CmdListEditorTest : public QObject {
     QCOMPARE(dialogs_.texts(), (QStringList{kOldTooLong, "Illegal characters!"}));
     QCOMPARE(row(0)->text(2), Hex(40));
     QVERIFY(row(0)->text(4).isEmpty());
-    QCOMPARE(ui_->table().Get(0).cmdArea[1], uint8_t{0x42});
+    QCOMPARE(ui_->table().Get(0).cmdCount, uint8_t{0});   // its earlier commands are gone
     QCOMPARE(row(1)->text(2), QString("55,AA"));
     QCOMPARE(row(2)->text(4), QString("2"));
     QCOMPARE(row(2)->text(3), QString("70000"));

@@ -1,5 +1,6 @@
 // Burning the command list into the emulated device and reading it back, through
 // the real main window, its worker and the in-process device.
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -132,6 +133,44 @@ class CmdListTransferTest : public QObject {
     QCOMPARE(stored[2][0], uint8_t{1});
     QCOMPARE(stored[16][0], uint8_t{2});
     QCOMPARE(stored[0][0], uint8_t{0});
+  }
+
+  // A list file's line whose text is no valid command (illegal characters, too
+  // long) is burnt as an empty line, not with the commands the line held
+  // before: the device gets what the list shows, and the count tells how many
+  // lines were left out.
+  void burnLeavesOutLinesWhoseTextIsNotValid() {
+    makeWindow(0x0104);
+    setRow(3, "01", "", true);
+    setRow(8, "01 99", "10", true);
+    setRow(12, "02", "", true);
+    click(1054);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kBurnOk, kJobTimeoutMs);
+    QTRY_COMPARE(runState(), uint8_t{0});
+
+    QFile file(dir_.path() + "/list.ini");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[CMD_LIST]\r\nCmdLine4=01\r\nCheck4=1\r\nCmdLine9=55,AA\r\nCheck9=1\r\nCmdTime9=10\r\n"
+               "CmdLine13=" + Hex(40, 1).toLatin1() + "\r\nCheck13=1\r\n");
+    file.close();
+    dialogs_.clear();
+    dialogs_.fileAnswers.push_back(file.fileName());
+    click(1003);
+    QCOMPARE(row(8)->text(2), QStringLiteral("55,AA"));   // kept for the user to correct
+    QCOMPARE(dialogs_.texts().size(), 2);                  // each bad line's message
+
+    dialogs_.clear();
+    device_->clearReceived();
+    dlg_->context().SetStatus(QString());
+    click(1054);
+    QCOMPARE(dialogs_.lastText(),
+             QStringLiteral("There are 1 command lines\r\n2 lines left out: their command text is not valid"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kBurnOk, kJobTimeoutMs);
+    const auto lines = sent(CMD_LIST_WRITE);
+    QCOMPARE(lines.size(), size_t{1});
+    QCOMPARE(int(lines[0][3]), 4);
+    QCOMPARE(device_->state().lines[8][0], uint8_t{0});
+    QCOMPARE(device_->state().lines[12][0], uint8_t{0});
   }
 
   void refusedBeginIsSentAgain() {

@@ -40,7 +40,7 @@ class CmdListVirtualLinkTest : public QObject {
     o.baseDir = dir.path();
     CDalvoDlg dlg(std::move(o));
     dlg.Startup();
-    QVERIFY(dlg.link().deviceOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.link().deviceOpen(), 10000);   // the link connects on its own thread
     QCOMPARE(int(dlg.link().cmdAreaLimit()), 32);
     auto* ui = dlg.findChild<CmdListUi*>();
     QVERIFY(ui);

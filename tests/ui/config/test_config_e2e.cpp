@@ -26,6 +26,12 @@ class ConfigEndToEndTest : public QObject {
     o.baseDir = dir;
     auto dlg = std::make_unique<CDalvoDlg>(std::move(o));
     dlg->Startup();
+    // The link connects on its own thread; the start-up's search and settings
+    // read follow when its first attempt has ended, on the notification that
+    // is on its way by then.
+    if (!QTest::qWaitFor([&] { return !dlg->link().transport().firstSearchPending(); }, 10000))
+      qWarning("the link's first connection attempt did not end");
+    QCoreApplication::processEvents();
     return dlg;
   }
   static QString Status(QWidget* w) { return MustCtl<QPlainTextEdit>(w, 1000)->toPlainText(); }
@@ -49,6 +55,8 @@ class ConfigEndToEndTest : public QObject {
       MustCtl<QPushButton>(dlg.get(), 1053)->click();
       QCOMPARE(Status(dlg.get()), QStringLiteral("Successfully set serial port parameters!"));
     }
+    // One tool at a time: the next connects when the device has seen this one go.
+    QVERIFY2(device.WaitForTrace(QStringLiteral("tool disconnected")), qPrintable(device.Trace()));
     auto again = Window(port, dialogs, dir.path());
     QCOMPARE(Status(again.get()), QStringLiteral("Successfully read serial port parameters!"));
     QCOMPARE(MustCtl<QComboBox>(again.get(), 1022)->currentText(), QStringLiteral("57600"));

@@ -46,6 +46,28 @@ const std::vector<int> kFilledEdits[] = {{1021, 1102, 1045, 1119}, {}, {1033, 10
 const std::vector<int> kFilledCombos[] = {
     {1020, 1022, 1043, 1044, 1103}, {1046, 1030, 1031, 1109, 1110, 1047, 1036, 1038, 1039}, {1034, 1040, 1049, 1041}, {1124}};
 
+// The number edits of the groups: where their value sits in the written record.
+struct NumberField {
+  const char* name;
+  int edit;
+  int writeButton;
+  uint8_t writeCode;
+  int recordOffset;   // the value is stored low byte first
+  int width;          // bytes
+};
+const NumberField kNumberFields[] = {
+    {"rs485 address", 1021, 1053, CMD_WRITE_SERIAL, 12, 1},
+    {"dmx address", 1102, 1053, CMD_WRITE_SERIAL, 2, 2},
+    {"base address", 1045, 1053, CMD_WRITE_SERIAL, 10, 2},
+    {"refresh rate", 1119, 1053, CMD_WRITE_SERIAL, 13, 1},
+    {"stream total", 1016, 1055, CMD_SET_DMX_TO_UART, 13, 2},
+    {"stream interval", 1014, 1055, CMD_SET_DMX_TO_UART, 18, 2},
+    {"slave address", 1121, 1115, CMD_WRITE_MODBUS_MASTER, 0, 1},
+    {"start register", 1122, 1115, CMD_WRITE_MODBUS_MASTER, 1, 2},
+    {"register count", 1123, 1115, CMD_WRITE_MODBUS_MASTER, 3, 1},
+    {"modbus interval", 1125, 1115, CMD_WRITE_MODBUS_MASTER, 5, 2},
+};
+
 }  // namespace
 
 class ConfigGroupsTest : public QObject {
@@ -369,6 +391,89 @@ class ConfigGroupsTest : public QObject {
     QCOMPARE(e->text(), shown);
     const MySerialSetting s = rig.dlg->state().serialSetting;
     QCOMPARE(id == 1021 ? int(s.rs485Address) : int(s.dmxAddress), stored);
+  }
+
+  // Every number edit of the groups with the texts at and past its limit, and
+  // texts past 32 bits: a long number never wraps back into the range. The
+  // byte-stream total and interval are 16-bit numbers that wrap at 65536.
+  void numberFieldsAtTheirLimits_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");   // empty: none
+    QTest::addColumn<int>("sent");          // -1: nothing sent
+    QTest::addColumn<QString>("shown");     // null: the text as set
+    const QString p31 = QStringLiteral("2147483648"), p32 = QStringLiteral("4294967296"),
+                  p32plus1 = QStringLiteral("4294967297"), digits20 = QStringLiteral("18446744073709551616");
+    const auto add = [](int field, const QString& text, const QString& message, int sent, const QString& shown) {
+      QTest::addRow("%s %s", kNumberFields[field].name, qPrintable(text)) << field << text << message << sent << shown;
+    };
+    // Over the limit: every text past the limit, and 2^32 + the limit.
+    const auto past = [&](int limit) {
+      return QStringList{QString::number(limit + 1), p31, p32, p32plus1, QString::number(4294967296LL + limit),
+                         digits20};
+    };
+    const QString none;
+    // The address fields hold 3 characters: a longer text is cut first.
+    add(0, "254", none, 254, none);
+    add(0, "255", none, 1, "1");
+    add(0, p31, none, 214, "214");
+    add(0, p32plus1, none, 1, "1");
+    add(0, digits20, none, 184, "184");
+    add(1, "512", none, 511, none);
+    add(1, "513", none, 0, "1");
+    add(1, p31, none, 213, "214");
+    add(1, p32plus1, none, 428, "429");
+    add(1, digits20, none, 183, "184");
+    // Refused with a message, nothing sent.
+    const struct {
+      int field, limit;
+      QString message;
+    } refused[] = {
+        {2, 65535, SerialSettingsUi::BaseAddressRangeText()},
+        {6, 255, QStringLiteral("The Slave of address is too large！")},
+        {7, 65535, QStringLiteral("The start register is too large！")},
+        {8, 123, QStringLiteral("The number of registers shall not exceed 123.")},
+        {9, 65535, ModbusMasterUi::IntervalRangeText()},
+    };
+    for (const auto& r : refused) {
+      add(r.field, QString::number(r.limit), none, r.limit, none);
+      for (const QString& t : past(r.limit)) add(r.field, t, r.message, -1, none);
+    }
+    // The refresh rate is corrected to 43 with its message, and sent.
+    const QString refresh = QStringLiteral("DMX refresh rate range:12~43Hz");
+    add(3, "43", none, 43, none);
+    for (const QString& t : past(43)) add(3, t, refresh, 43, "43");
+    // The total is brought down to what fits from channel 1.
+    add(4, "512", none, 512, none);
+    for (const QString& t : past(512)) add(4, t, none, 512, "512");
+    add(4, "65537", none, 1, none);
+    // The interval shows its message and is sent as its 16-bit number.
+    const QString interval = QStringLiteral("The interval between sending commands must be within 1ms~10000ms");
+    add(5, "10000", none, 10000, none);
+    add(5, "10001", interval, 10001, none);
+    for (const QString& t : past(10000).mid(1)) add(5, t, interval, 65535, none);
+    add(5, "75536", none, 10000, none);
+  }
+  void numberFieldsAtTheirLimits() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(int, sent);
+    QFETCH(QString, shown);
+    const NumberField& f = kNumberFields[field];
+    ConfigRig rig;
+    if (f.edit != 1119) rig.edit(1119)->setText(QStringLiteral("30"));
+    rig.dialogs.clear();
+    rig.edit(f.edit)->setText(text);
+    rig.click(f.writeButton);
+    QCOMPARE(rig.dialogs.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(rig.edit(f.edit)->text(), shown.isNull() ? text : shown);
+    const auto frames = Sent(*rig.device, f.writeCode);
+    QCOMPARE(frames.size(), std::size_t{sent < 0 ? 0u : 1u});
+    if (sent < 0) return;
+    int value = 0;
+    for (int i = 0; i < f.width; ++i) value |= frames[0].at(std::size_t(1 + f.recordOffset + i)) << (8 * i);
+    QCOMPARE(value, sent);
   }
 
   // ---------------------------------------------------------------- switches

@@ -267,9 +267,9 @@ class DeviceWindowTest : public QObject {
     auto info = [&] { return Ctl<QPlainTextEdit>(&dlg, 1007)->toPlainText(); };
     auto status = [&] { return Ctl<QPlainTextEdit>(&dlg, 1000)->toPlainText(); };
     dlg.Startup();
-    // The link connects before the first search: the device is there at once,
-    // and its notifications need nothing of the platform.
-    QCOMPARE(info(), kInfo);
+    // The link connects on its own thread and the device is taken up when it
+    // has; its notifications need nothing of the platform.
+    QTRY_COMPARE_WITH_TIMEOUT(info(), kInfo, 10000);
     QVERIFY(dialogs.texts().isEmpty() || !dialogs.texts().contains("RegisterDevice Err!"));
     QCOMPARE(dlg.link().devicePath(), TcpDevicePath(QStringLiteral("127.0.0.1"), port));
     dialogs.clear();

@@ -67,10 +67,10 @@ TEST(SyncListToRecords, RebuildsRecordsAndKeepsBadLines) {
   CmdListRows rows;
   rows[0] = {"55 AA 01;55 AA 02", "300", "x", "pump", true};
   rows[1] = {"", "70000", "9", "", false};
-  rows[2] = {"55,AA", "5", "", "", true};                       // illegal: keeps old commands
+  rows[2] = {"55,AA", "5", "", "", true};                       // illegal
   rows[3] = {QString(40 * 3, u'1'), "", "", "", false};         // 40 bytes: too long under 32
   QStringList messages;
-  SyncListToRecords(rows, table, true, 32, 0, &messages);
+  EXPECT_EQ(SyncListToRecords(rows, table, true, 32, 0, &messages), 2);
 
   ASSERT_EQ(messages.size(), 2);
   EXPECT_EQ(messages[0], "Illegal characters!");
@@ -84,13 +84,17 @@ TEST(SyncListToRecords, RebuildsRecordsAndKeepsBadLines) {
   EXPECT_EQ(r[1].cmdCount, 0);
   EXPECT_EQ(r[1].intervalMs, 4464);
   EXPECT_EQ(rows[1].bytes, "");
-  // Bad lines keep their commands but take the check box and interval.
-  EXPECT_EQ(r[2].cmdCount, 1);
-  EXPECT_EQ(r[2].cmdArea[1], 0x42);
+  // Bad lines lose their earlier commands (the device must not get what the
+  // list no longer shows) and keep their text; they take the check box and
+  // interval.
+  EXPECT_EQ(r[2].cmdCount, 0);
+  EXPECT_EQ(r[2].cmdArea[1], 0);
   EXPECT_EQ(r[2].enabled, 1);
   EXPECT_EQ(r[2].intervalMs, 5);
   EXPECT_EQ(rows[2].bytes, "");
-  EXPECT_EQ(r[3].cmdArea[1], 0x42);
+  EXPECT_EQ(rows[2].command, "55,AA");
+  EXPECT_EQ(r[3].cmdCount, 0);
+  EXPECT_EQ(r[3].cmdArea[1], 0);
 
   // Without the flag the byte cells stay.
   rows[0].bytes = "x";

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "common/decimal_text.h"
 #include "config/dmx_to_uart.h"
 #include "config/modbus_master.h"
 #include "config/serial_setting.h"
@@ -32,14 +33,29 @@ Reply Answer(uint8_t command, const Bytes& payload) {
   return r;
 }
 
-TEST(SettingsNumbers, LeadingNumberReadsLikeTheEditsDo) {
+// The 16-bit reading of the fields that wrap: a number up to the signed 32-bit
+// limit keeps its low 16 bits; a longer one is the limit's.
+TEST(SettingsNumbers, SixteenBitNumbersWrapButLongNumbersDoNot) {
   struct Case {
     const char16_t* text;
-    int32_t value;
-  } cases[] = {{u"", 0},       {u"abc", 0},   {u"42", 42},          {u"  7x", 7},
-               {u"-3", -3},    {u"0010", 10}, {u"65536", 65536},   {u"4294967297", 1}};
-  for (const auto& c : cases) EXPECT_EQ(LeadingNumber(QString::fromUtf16(c.text)), c.value) << c.value;
-  EXPECT_EQ(LeadingNumberU16(QStringLiteral("65537")), 1);
+    uint16_t value;
+  } cases[] = {{u"", 0},          {u"abc", 0},          {u"  7x", 7},           {u"65535", 65535},
+               {u"65537", 1},     {u"-1", 65535},       {u"2147483647", 65535}, {u"4294967297", 65535},
+               {u"4294967296", 65535}, {u"18446744073709551616", 65535}, {u"-4294967296", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseDecimalU16(QString::fromUtf16(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}
+
+// The write's DMX address: the number minus 1, 0 when that is no index of
+// channels 1 to 512, also for the smallest number a text can give.
+TEST(SerialRules, DmxAddressForWrite) {
+  struct Case {
+    const char16_t* text;
+    uint16_t index;
+  } cases[] = {{u"1", 0},   {u"512", 511},        {u"513", 0},          {u"0", 0},
+               {u"", 0},    {u"-2147483648", 0},  {u"-99999999999", 0}, {u"2147483648", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DmxAddressForWrite(QString::fromUtf16(c.text)), c.index) << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(SettingsNumbers, DecimalInRangeRefusesWhatIsNotAPlainNumber) {

@@ -78,6 +78,23 @@ TEST_F(LinkFixture, OpenDeviceHasItsInformationText) {
   EXPECT_EQ(link->deviceInfo(), QStringLiteral("USB device Connected-OK！\r\nModel：Lum-Ser V1.5\r\nSN: 0042"));
 }
 
+// A device's strings are shown, never obeyed: a line break in the product name
+// cannot put a line of its own into the information text.
+TEST_F(LinkFixture, ControlCharactersOfTheDeviceStringsAreShownAsEscapes) {
+  HidInterfaceInfo info = FamilyInterface("p1", "Lum-Ser", 0x0105);
+  info.product = QStringLiteral("Lum-Ser\r\nUSB device Connected-OK！");
+  info.serialNumber = QStringLiteral("00\t42") + QChar(0x2028) + QChar(0x1B) + QChar(0x7F) + QChar(0x202E) + u'x';
+  transport->SetInterfaces({info});
+  ASSERT_TRUE(link->FindDevice().opened);
+  EXPECT_EQ(link->deviceInfo(),
+            QStringLiteral("USB device Connected-OK！\r\nModel：Lum-Ser\\r\\nUSB device Connected-OK！ V1.5\r\n"
+                           "SN: 00\\t42\\u2028\\x1B\\x7F\\u202Ex"));
+  EXPECT_EQ(link->deviceInfo().count(u'\n'), 2);
+  // The strings themselves are kept as the device gave them.
+  EXPECT_EQ(link->modelName(), info.product);
+  EXPECT_EQ(link->serialNumber(), info.serialNumber);
+}
+
 TEST_F(LinkFixture, FirstCandidateDecidesEvenWhenItsManufacturerIsWrong) {
   transport->SetInterfaces({FamilyInterface("p1", "Key-Ser", 0x0105, "Someone Else Ltd"),
                             FamilyInterface("p2", "Lum-Ser")});

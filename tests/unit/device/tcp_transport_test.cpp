@@ -1,6 +1,12 @@
 // The virtual link against the device program: identity, reports in both
 // directions, late and short reports, and the device leaving and coming back.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <mutex>
@@ -25,6 +31,24 @@ bool WaitFor(F cond, std::chrono::milliseconds deadline = 10s) {
   return true;
 }
 
+// True when nothing listens on the loopback port.
+bool ConnectionRefused(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == ECONNREFUSED;
+  ::close(fd);
+  return refused;
+}
+
+// The link connects on its own thread: true once its first search has found
+// the device.
+bool Reached(HidTransport& t) {
+  return WaitFor([&] { return !t.firstSearchPending() && t.Enumerate().size() == 1; });
+}
+
 class VirtualLink : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +70,8 @@ class VirtualLink : public ::testing::Test {
 
 TEST_F(VirtualLink, ListsTheDeviceAndExchangesReports) {
   auto t = MakeTcpTransport("127.0.0.1", port_);
-  const auto list = t->Enumerate();   // connected before the first search
+  ASSERT_TRUE(Reached(*t));
+  const auto list = t->Enumerate();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].path, path_);
   EXPECT_EQ(list[0].vendorId, 0x28E9);
@@ -69,6 +94,7 @@ TEST_F(VirtualLink, ListsTheDeviceAndExchangesReports) {
 
 TEST_F(VirtualLink, LateReportGoesToTheNextReadAndShortReportsKeepTheirLength) {
   auto t = MakeTcpTransport("127.0.0.1", port_);
+  ASSERT_TRUE(Reached(*t));
   ASSERT_TRUE(t->Open(path_));
   Console("late 300");
   ASSERT_TRUE(t->Write(Frame(CMD_READ_MODE).data(), 200));
@@ -92,6 +118,7 @@ TEST_F(VirtualLink, LateReportGoesToTheNextReadAndShortReportsKeepTheirLength) {
 
 TEST_F(VirtualLink, DeviceLeavingAndComingBackIsReported) {
   auto t = MakeTcpTransport("127.0.0.1", port_);
+  ASSERT_TRUE(Reached(*t));   // its arrival is told before the first search ends
   std::mutex mu;
   std::vector<std::pair<QString, bool>> events;
   t->SetPresenceCallback([&](const QString& path, bool arrived) {
@@ -125,14 +152,56 @@ TEST_F(VirtualLink, DeviceLeavingAndComingBackIsReported) {
   t->SetPresenceCallback({});
 }
 
+// An address where nothing listens: the first search ends with the reason,
+// told once, also to a callback set after it; reaching the device later is
+// told with an empty reason.
+TEST_F(VirtualLink, UnreachableAddressIsReportedWithItsReason) {
+  Console("unplug");   // the device program stops listening
+  ASSERT_TRUE(WaitFor([&] { return ConnectionRefused(port_); }));
+  auto t = MakeTcpTransport("127.0.0.1", port_);
+  ASSERT_TRUE(WaitFor([&] { return !t->firstSearchPending(); }));
+  EXPECT_TRUE(t->Enumerate().empty());
+  std::mutex mu;
+  std::vector<std::pair<QString, QString>> reports;
+  t->SetReachCallback([&](const QString& path, const QString& problem) {
+    std::lock_guard lock(mu);
+    reports.emplace_back(path, problem);
+  });
+  auto count = [&] {
+    std::lock_guard lock(mu);
+    return reports.size();
+  };
+  ASSERT_TRUE(WaitFor([&] { return count() >= 1; }));
+  std::this_thread::sleep_for(600ms);   // two more attempts, same reason: not told again
+  {
+    std::lock_guard lock(mu);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, path_);
+    EXPECT_FALSE(reports[0].second.isEmpty());
+  }
+  Console("replug");
+  ASSERT_TRUE(WaitFor([&] { return count() == 2; }));
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(reports[1], std::make_pair(path_, QString()));
+  }
+  EXPECT_EQ(t->Enumerate().size(), 1u);
+  t->SetReachCallback({});
+}
+
 TEST(TransportOption, NamesUsbOrTheVirtualLink) {
   QString error;
   EXPECT_NE(MakeTransportFromOption("", &error), nullptr);
-  for (const char* bad : {"usb", "tcp:", "tcp:host", "tcp:host:0", "tcp:host:70000", "tcp::x"}) {
+  for (const char* bad : {"usb", "tcp:", "tcp:host", "tcp:host:0", "tcp:host:70000", "tcp::x", "tcp:host:+80",
+                          "tcp:host: 80 ", "tcp:host:80 ", "tcp:host:-1", "tcp:host:0x50", "tcp:[::1]", "tcp:[::1:80",
+                          "tcp:[::1]x:80", "tcp:[]:80", "tcp::80"}) {
     error.clear();
     EXPECT_EQ(MakeTransportFromOption(bad, &error), nullptr) << bad;
     EXPECT_FALSE(error.isEmpty()) << bad;
   }
+  // An IPv6 address is written in brackets, as the device program prints it.
+  EXPECT_EQ(TcpDevicePath("::1", 80), "tcp:[::1]:80");
+  EXPECT_EQ(TcpDevicePath("127.0.0.1", 80), "tcp:127.0.0.1:80");
 }
 
 }  // namespace
