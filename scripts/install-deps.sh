@@ -3,6 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libudev-dev
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache)
+# The Debian packages and their check (scripts/package.sh, scripts/package-check.sh).
+pkgs+=(help2man dpkg-dev file lintian desktop-file-utils appstream)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

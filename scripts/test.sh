@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build,
+# Installs what is missing, builds, and runs every test: the plain build (and
+# a check of the Debian packages made from it),
 # the AddressSanitizer+UndefinedBehaviorSanitizer build (whole suite) and the
 # ThreadSanitizer build (worker, link and device tests, label "tsan").
 set -euo pipefail
@@ -15,6 +16,9 @@ jobs=$(nproc)
 echo "== plain build =="
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Debian packages =="
+scripts/package-check.sh build
 
 echo "== ASan + UBSan build =="
 scripts/build.sh build-asan address
