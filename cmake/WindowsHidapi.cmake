@@ -1,10 +1,11 @@
 # hidapi for Windows builds (README, "Building on Windows"). Either vcpkg's hidapi
-# (CMake config, target hidapi::hidapi), or the hidapi release zip unpacked at
+# (its CMake config; hidapi::winapi is the library itself, hidapi::hidapi only an
+# interface over it), or the hidapi release zip unpacked at
 # DALVO_HIDAPI_ROOT (include/hidapi.h, x64/hidapi.lib and x64/hidapi.dll).
 # Sets DALVO_HIDAPI_TARGET.
 find_package(hidapi CONFIG QUIET)
-if(TARGET hidapi::hidapi)
-  set(DALVO_HIDAPI_TARGET hidapi::hidapi)
+if(TARGET hidapi::winapi)
+  set(DALVO_HIDAPI_TARGET hidapi::winapi)   # an imported DLL: install() copies its file
   return()
 endif()
 set(DALVO_HIDAPI_ROOT "" CACHE PATH "The unpacked hidapi release zip (hidapi-win), when hidapi is not from vcpkg")
