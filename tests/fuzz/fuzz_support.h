@@ -8,9 +8,13 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "device/frame.h"
 
 #define FUZZ_CHECK(cond)                                                            \
   do {                                                                              \
@@ -44,6 +48,15 @@ inline QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) std::abort();
   return f.readAll();
+}
+
+// Gives the report's frame a correct checksum (its length byte taken modulo
+// 61), so that fuzzed frames get past the check to the code behind it.
+inline void SetChecksum(Report& report) {
+  const uint8_t length = report[2] % (kMaxPayload + 1);
+  std::array<uint8_t, kMaxPayload> payload{};
+  std::memcpy(payload.data(), report.data() + 3, length);
+  BuildFrameInto(report, report[1], length, payload.data());
 }
 
 // Reads the input front to back: fixed-size pieces first, the rest as text.

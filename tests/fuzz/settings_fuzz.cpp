@@ -76,12 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.Bytes(report.data(), report.size());
   const uint8_t control = in.Byte();
   const int transferred = control & 0x80 ? control % (kReportSize + 1) : kReportSize;
-  if (control & 0x40) {   // give the frame a correct checksum, to reach the later checks
-    const uint8_t length = report[2] % (kMaxPayload + 1);
-    std::array<uint8_t, kMaxPayload> payload{};
-    std::memcpy(payload.data(), report.data() + 3, length);
-    BuildFrameInto(report, report[1], length, payload.data());
-  }
+  if (control & 0x40) fuzz::SetChecksum(report);   // to reach the checks after the checksum
 
   MySerialSetting serial;
   MySwitchSetting switches;

@@ -25,32 +25,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   device.SetDmxReadCount(1 + (control >> 2) % 56);
   const bool fixChecksums = control & 0x02;
 
+  // Drained after every report, or only at the end (a tool that does not read):
+  // the device then holds no more than its backlog.
+  // Each report is sent `repeats` times, so that short inputs can fill it.
+  const bool drainAtEnd = control & 0x80;
+  const int repeats = 1 + in.Byte() % 8;
+
   size_t reports = 0;
   std::array<bool, 256> sent{};   // command codes the device was given
+  auto drain = [&] {
+    size_t taken = 0;
+    while (const auto answer = device.TakeAnswer(Clock::now())) {
+      ++taken;
+      FUZZ_CHECK(answer->size() <= static_cast<size_t>(kReportSize));
+      if (answer->size() < static_cast<size_t>(kReportSize)) continue;
+      Report r;
+      std::memcpy(r.data(), answer->data(), kReportSize);
+      const bool good = r[0] == 0 && sent[static_cast<uint8_t>(r[1] - 0x80)] && FrameChecksumOk(r);
+      if (!good) {
+        const QByteArray bytes(reinterpret_cast<const char*>(r.data()), kReportSize);
+        std::fprintf(stderr, "answer: %s\n", bytes.toHex(' ').constData());
+      }
+      FUZZ_CHECK(good);
+    }
+    FUZZ_CHECK(taken <= kMaxBacklog);
+  };
   while (in.left() > 0) {
     Report report{};
     in.Bytes(report.data() + 1, kFrameSize);
-    if (fixChecksums) {
-      // The checksum is set right, so the frames reach the commands behind it.
-      const uint8_t length = report[2] % (kMaxPayload + 1);
-      std::array<uint8_t, kMaxPayload> payload{};
-      std::memcpy(payload.data(), report.data() + 3, length);
-      BuildFrameInto(report, report[1], length, payload.data());
-    }
-    device.HandleReport(report.data());
+    if (fixChecksums) fuzz::SetChecksum(report);   // to reach the commands
     sent[report[1]] = true;
-    ++reports;
-    while (const auto answer = device.TakeAnswer(Clock::now())) {
-      FUZZ_CHECK(answer->size() <= static_cast<size_t>(kReportSize));
-      if (answer->size() == static_cast<size_t>(kReportSize)) {
-        Report r;
-        std::memcpy(r.data(), answer->data(), kReportSize);
-        const bool good = r[0] == 0 && sent[static_cast<uint8_t>(r[1] - 0x80)] && FrameChecksumOk(r);
-        if (!good) std::fprintf(stderr, "answer: %s\n", QByteArray(reinterpret_cast<const char*>(r.data()), kReportSize).toHex(' ').constData());
-        FUZZ_CHECK(good);
-      }
+    for (int i = 0; i < repeats; ++i) {
+      device.HandleReport(report.data());
+      ++reports;
+      if (!drainAtEnd) drain();
     }
   }
+  drain();
   FUZZ_CHECK(device.received().size() <= reports);
   return 0;
 }
