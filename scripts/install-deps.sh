@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need. Idempotent; silent when all is there.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libudev-dev
-      libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache)
+      libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache
+      clang libclang-rt-dev)
 # The Debian packages and their check (scripts/package.sh, scripts/package-check.sh).
 pkgs+=(help2man dpkg-dev file lintian desktop-file-utils appstream)
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the plain build (and
 # a check of the Debian packages made from it),
 # the AddressSanitizer+UndefinedBehaviorSanitizer build (whole suite) and the
-# ThreadSanitizer build (worker, link and device tests, label "tsan").
+# ThreadSanitizer build (worker, link and device tests, label "tsan"), then
+# every fuzz target for a few seconds (clang tree build-fuzz, scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -30,3 +31,6 @@ scripts/build.sh build-tsan thread dalvo-virtual-device
 mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
 scripts/build.sh build-tsan thread "${tsan_tests[@]}"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan
+
+echo "== fuzz targets (5 s each) =="
+scripts/fuzz.sh 5

@@ -209,7 +209,13 @@ QString IniFile::Get(const QString& section, const QString& key, const QString& 
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
       v = v.mid(1, v.size() - 2);
   }
-  if (maxChars >= 0 && v.size() > maxChars) v.truncate(maxChars);
+  if (maxChars >= 0 && v.size() > maxChars) {
+    // Never keep half of a character outside the basic plane (a lone surrogate
+    // is written back as a replacement character).
+    qsizetype cut = maxChars;
+    if (cut > 0 && v[cut - 1].isHighSurrogate() && v[cut].isLowSurrogate()) --cut;
+    v.truncate(cut);
+  }
   return v;
 }
 

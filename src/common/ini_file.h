@@ -26,7 +26,8 @@ class IniFile {
   static IniFile Load(const QString& path, bool* ok = nullptr);
 
   // Value of key in section, private-profile style: trimmed, one pair of
-  // enclosing quotes removed, cut to maxChars characters. Missing: def.
+  // enclosing quotes removed, cut to maxChars UTF-16 units (one fewer where the
+  // cut would split a surrogate pair). Missing: def.
   QString Get(const QString& section, const QString& key, const QString& def = QString(),
               int maxChars = -1) const;
   bool Has(const QString& section, const QString& key) const;

@@ -42,9 +42,9 @@ int UpgradeJob::PacketCount(uint32_t size) {
 }
 
 std::vector<uint8_t> UpgradeJob::StartPayload(uint32_t size, const QByteArray& nameBytes) {
-  std::vector<uint8_t> p{static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                         static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
-  p.insert(p.end(), nameBytes.begin(), nameBytes.end());
+  std::vector<uint8_t> p(4 + static_cast<size_t>(nameBytes.size()));
+  for (int i = 0; i < 4; ++i) p[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+  std::copy(nameBytes.begin(), nameBytes.end(), p.begin() + 4);
   return p;
 }
 
@@ -198,8 +198,10 @@ int UpgradeJob::RunUpgrade() {
         }
         const auto k = static_cast<uint8_t>(std::min<uint32_t>(kDataPiece, size - dataOffset));
         const uint16_t seq = upgradePacketNo.load();
-        std::vector<uint8_t> payload{static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq & 0xFF)};
-        payload.insert(payload.end(), bytes.begin() + dataOffset, bytes.begin() + dataOffset + k);
+        std::vector<uint8_t> payload(2 + static_cast<size_t>(k));
+        payload[0] = static_cast<uint8_t>(seq >> 8);
+        payload[1] = static_cast<uint8_t>(seq & 0xFF);
+        std::copy_n(bytes.begin() + dataOffset, k, payload.begin() + 2);
         const Reply reply = link_.Request(CMD_UPGRADE_DATA, payload, kAttempts, mayContinue);
         if (!reply.valid()) {
           if (failures > kDataLimit) {

@@ -30,7 +30,8 @@ void WriteAll(const QString& path, const QByteArray& data) {
 TEST(IniFile, PrivateProfileReadingRules) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.ini");
-  WriteAll(path, "; comment\r\n[Other]\r\nx=1\r\n[ setup ]\r\n  SKIN =  \"GREEN\"  \r\nQuoted=' a b '\r\nOdd=\"x\r\n");
+  WriteAll(path, "\xEF\xBB\xBF; comment\r\n[Other]\r\nx=1\r\n[ setup ]\r\n  SKIN =  \"GREEN\"  \r\nQuoted=' a b '\r\nOdd=\"x\r\n"
+                 "Wide=ab\xF0\x9F\x98\x80\r\n");
   bool ok = false;
   IniFile ini = IniFile::Load(path, &ok);
   ASSERT_TRUE(ok);
@@ -40,6 +41,9 @@ TEST(IniFile, PrivateProfileReadingRules) {
   EXPECT_EQ(ini.Get("SETUP", "missing", "def"), "def");
   EXPECT_EQ(ini.Get("NOPE", "x"), "");
   EXPECT_EQ(ini.Get("SETUP", "Skin", {}, 3), "GRE");
+  // A cut never splits a character outside the basic plane (U+1F600 here).
+  EXPECT_EQ(ini.Get("SETUP", "Wide", {}, 3), "ab");
+  EXPECT_EQ(ini.Get("SETUP", "Wide", {}, 4), QString::fromUtf8("ab\xF0\x9F\x98\x80"));
 }
 
 TEST(IniFile, SaveKeepsOtherSectionsAndKeys) {
