@@ -228,14 +228,30 @@ void IniFile::Insert(int at, const QString& text) {
   line.changed = true;
   line.end = "\r\n";
   lines_.insert(lines_.begin() + at, std::move(line));
-  indexed_ = false;
+  // The index follows the lines that moved down, so a save that adds many keys
+  // does not read the file again for each.
+  if (!indexed_) return;
+  for (int& v : sections_) {
+    if (v >= at) ++v;
+  }
+  QHash<int, QHash<QString, int>> moved;
+  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+    for (int& v : *it) {
+      if (v >= at) ++v;
+    }
+    moved.insert(it.key() >= at ? it.key() + 1 : it.key(), std::move(*it));
+  }
+  keys_ = std::move(moved);
 }
 
 void IniFile::Set(const QString& section, const QString& key, const QString& value) {
   const int s = FindSection(section);
   if (s < 0) {
-    Insert(static_cast<int>(lines_.size()), QStringLiteral("[%1]").arg(section));
-    Insert(static_cast<int>(lines_.size()), key + u'=' + value);
+    const int header = static_cast<int>(lines_.size());
+    Insert(header, QStringLiteral("[%1]").arg(section));
+    Insert(header + 1, key + u'=' + value);
+    sections_.insert(Fold(section), header);
+    keys_[header].insert(Fold(key), header + 1);
     return;
   }
   const int k = FindKey(s, key);
@@ -248,7 +264,9 @@ void IniFile::Set(const QString& section, const QString& key, const QString& val
     line.changed = true;
     return;
   }
-  Insert(SectionEnd(s), key + u'=' + value);
+  const int at = SectionEnd(s);
+  Insert(at, key + u'=' + value);
+  keys_[s].insert(Fold(key), at);   // s is above the new line: it did not move
 }
 
 QString IniFile::ToText() const {
