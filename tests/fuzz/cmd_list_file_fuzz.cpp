@@ -1,5 +1,6 @@
-// List file import: any file loads into at most the room of the list, and a
-// list saved from what was loaded loads back the same.
+// List file import: any file loads into at most the room of the list, a list
+// saved from what was loaded loads back the same, and the import either takes
+// exactly what the load reads or refuses the file and leaves the rows alone.
 #include "cmdlist/cmd_list_file.h"
 #include "fuzz_support.h"
 
@@ -22,6 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString savedPath = fuzz::ScratchPath("saved.ini");
   fuzz::WriteBytes(path, data, size);
   const CmdListRows rows = LoadCmdListFile(path);
+
+  CmdListRows imported;
+  imported[0].remark = QStringLiteral("kept");
+  const CmdListRows before = imported;
+  QString why;
+  if (ImportCmdListFile(path, &imported, &why)) {
+    FUZZ_CHECK(imported == rows);
+  } else {
+    FUZZ_CHECK(imported == before && !why.isEmpty());
+  }
 
   bool stable = true;
   for (const CmdListRow& row : rows) {
