@@ -1,5 +1,6 @@
 #include "app/about_dlg.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -34,13 +35,13 @@ QIcon AppIcon() {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("关于 Dalvo"));
+  setWindowTitle(QCoreApplication::translate("About", "关于 Dalvo"));
   setModal(true);
   auto* iconLabel = new QLabel(this);
   iconLabel->setPixmap(AppIcon().pixmap(32, 32));
-  auto* line1 = new QLabel(QStringLiteral("Dalvo，1.0 版"), this);
-  auto* line2 = new QLabel(QStringLiteral("Configuration tool for DMX512 / RS485 / MIDI converters"), this);
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* line1 = new QLabel(QCoreApplication::translate("About", "Dalvo，1.0 版"), this);
+  auto* line2 = new QLabel(QCoreApplication::translate("About", "Configuration tool for DMX512 / RS485 / MIDI converters"), this);
+  auto* ok = new QPushButton(QCoreApplication::translate("About", "确定"), this);
   ok->setDefault(true);
   ok->setAccessibleName(ok->text());
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

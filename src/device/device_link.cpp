@@ -1,5 +1,6 @@
 #include "device/device_link.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 
@@ -168,7 +169,7 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
     modelName_ = candidate->product;
     serialNumber_ = candidate->serialNumber;
     manufacturer_ = candidate->manufacturer;
-    deviceInfo_ = QStringLiteral("USB device Connected-OK！\r\nModel：") + VisibleDeviceText(modelName_) +
+    deviceInfo_ = QCoreApplication::translate("Device", "USB device Connected-OK！\r\nModel：") + VisibleDeviceText(modelName_) +
                   versionText_ + QStringLiteral("\r\nSN: ") + VisibleDeviceText(serialNumber_);
     vendor = vendorText_;
   }
