@@ -4,6 +4,7 @@
 # "unfinished") or one whose source text is gone ("vanished"/"obsolete"), or when
 # a translation loses a placeholder (%1, %2, ...) of its source text.
 # cmake -DLUPDATE=lupdate -DTS=file.ts -DSOURCES_FILE=list -DINCLUDE=dir -DWORK=dir -P CheckTranslation.cmake
+cmake_minimum_required(VERSION 3.25)
 foreach(v LUPDATE TS SOURCES_FILE INCLUDE WORK)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "CheckTranslation: ${v} is not set")
@@ -19,6 +20,10 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "lupdate failed (${rc}):\n${out}\n${err}")
 endif()
 file(READ ${WORK}/${name} ts)
+# ";" would split the lists below, and "[" "]" would join their elements.
+string(REPLACE ";" "{semicolon}" ts "${ts}")
+string(REPLACE "[" "{bracket}" ts "${ts}")
+string(REPLACE "]" "{closing-bracket}" ts "${ts}")
 string(REGEX MATCHALL "<message>[^<]*<source>[^<]*</source>[^<]*<translation type=\"(unfinished|vanished|obsolete)\""
        bad "${ts}")
 # Messages with attributes or comments: count the markers themselves too.
@@ -47,7 +52,9 @@ foreach(p ${pairs})
     endif()
   endforeach()
 endforeach()
-if(npairs EQUAL 0)
+string(REGEX MATCHALL "<message>" messages "${ts}")
+list(LENGTH messages nmessages)
+if(npairs EQUAL 0 OR nmessages EQUAL 0)
   message(FATAL_ERROR "${name}: no translated entries")
 endif()
-message(STATUS "${name}: ${npairs} entries, all translated")
+message(STATUS "${name}: ${nmessages} entries, all translated")

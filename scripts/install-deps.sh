@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libudev-dev
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache
-      qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools)
+      qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -856,7 +856,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>Start</source>
-        <translation>上电状态</translation>
+        <translation>初始状态</translation>
     </message>
     <message>
         <source>Scene</source>

@@ -1,6 +1,7 @@
 #include "app/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include "app/skins.h"
@@ -39,7 +40,16 @@ bool InstallTranslation(QCoreApplication* app, const QString& language) {
     delete translator;
     return false;
   }
-  return app->installTranslator(translator);
+  if (!app->installTranslator(translator)) return false;
+  // Qt's own texts (the buttons of message boxes, the file dialogs) come from
+  // Qt's translations where the system has them.
+  auto* qt = new QTranslator(app);
+  if (qt->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app->installTranslator(qt);
+  else
+    delete qt;
+  return true;
 }
 
 }  // namespace dalvo

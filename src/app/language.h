@@ -23,8 +23,9 @@ bool WriteLanguageSetting(const QString& baseDir, const QString& language);
 // Chinese for a Chinese system locale and English for any other.
 QString ResolveLanguage(const QString& setting, const QLocale& system = QLocale::system());
 
-// Installs the translation of language on app (nothing for English).
-// Returns false when the translation cannot be loaded.
+// Installs the translation of language on app (nothing for English), and Qt's
+// own translation of its dialogs' texts when the system has it. Returns false
+// when the program's translation cannot be loaded.
 bool InstallTranslation(QCoreApplication* app, const QString& language);
 
 }  // namespace dalvo
