@@ -2,45 +2,10 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>About</name>
-    <message>
-        <source>关于 Dalvo</source>
-        <translation>关于 Dalvo</translation>
-    </message>
-    <message>
-        <source>Dalvo，1.0 版</source>
-        <translation>Dalvo，1.0 版</translation>
-    </message>
-    <message>
-        <source>Configuration tool for DMX512 / RS485 / MIDI converters</source>
-        <translation>DMX512 / RS485 / MIDI 协议转换器配置工具</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>确定</translation>
-    </message>
-</context>
-<context>
     <name>ByteStream</name>
     <message>
         <source>The synchronization header cannot exceed 8 bytes!!</source>
         <translation>同步头不能超过 8 个字节！！</translation>
-    </message>
-    <message>
-        <source>The interval between sending commands must be within 1ms~10000ms</source>
-        <translation>指令发送间隔必须在 1ms~10000ms 之间</translation>
-    </message>
-    <message>
-        <source>Successfully set DMX to serial stream parameters!</source>
-        <translation>DMX 转串口字节流参数设置成功！</translation>
-    </message>
-    <message>
-        <source>Read DMX to serial stream parameters successfully!</source>
-        <translation>DMX 转串口字节流参数读取成功！</translation>
-    </message>
-    <message>
-        <source>Failed to read DMX to serial stream parameters!Err=%1</source>
-        <translation>DMX 转串口字节流参数读取失败！Err=%1</translation>
     </message>
 </context>
 <context>
@@ -117,72 +82,6 @@
         <source>USB communication timeout error! Reading list failed!</source>
         <translation>USB 通信超时错误！列表读取失败！</translation>
     </message>
-    <message>
-        <source>DMX Value Range</source>
-        <translation>DMX 值范围</translation>
-    </message>
-    <message>
-        <source>Line</source>
-        <translation>行号</translation>
-    </message>
-    <message>
-        <source>HEX Command(Multiple Commands,Add&quot;;&quot;Separat)</source>
-        <translation>HEX 指令（多条指令用&quot;;&quot;分隔）</translation>
-    </message>
-    <message>
-        <source>Time</source>
-        <translation>时间</translation>
-    </message>
-    <message>
-        <source>Bytes</source>
-        <translation>字节数</translation>
-    </message>
-    <message>
-        <source>Function Remarks</source>
-        <translation>功能备注</translation>
-    </message>
-    <message>
-        <source>Command empty!!</source>
-        <translation>指令为空！！</translation>
-    </message>
-    <message>
-        <source>Len=%1 Bytes</source>
-        <translation>长度=%1 字节</translation>
-    </message>
-    <message>
-        <source>The command interval must be within 1ms~10000ms</source>
-        <translation>指令间隔必须在 1ms~10000ms 之间</translation>
-    </message>
-    <message>
-        <source>Save CmdList</source>
-        <translation>保存指令列表</translation>
-    </message>
-    <message>
-        <source>Save command list failed!<byte value="xd"/>
-%1<byte value="xd"/>
-%2</source>
-        <translation>保存指令列表失败！<byte value="xd"/>
-%1<byte value="xd"/>
-%2</translation>
-    </message>
-    <message>
-        <source>Open CmdList</source>
-        <translation>打开指令列表</translation>
-    </message>
-    <message>
-        <source>Import command list failed!<byte value="xd"/>
-%1<byte value="xd"/>
-%2<byte value="xd"/>
-The command list was left as it was.</source>
-        <translation>导入指令列表失败！<byte value="xd"/>
-%1<byte value="xd"/>
-%2<byte value="xd"/>
-指令列表保持不变。</translation>
-    </message>
-    <message>
-        <source>The command list is empty, no commands!</source>
-        <translation>指令列表为空，没有指令！</translation>
-    </message>
 </context>
 <context>
     <name>CommandText</name>
@@ -236,18 +135,6 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     <message>
         <source>USB device found, but it cannot be opened (%1). Is another program using it?</source>
         <translation>已找到 USB 设备，但无法打开（%1）。是否有其他程序正在使用它？</translation>
-    </message>
-    <message>
-        <source>USB device not Found!</source>
-        <translation>未找到 USB 设备！</translation>
-    </message>
-    <message>
-        <source>The device at %1 cannot be reached: %2. Trying again.</source>
-        <translation>无法连接 %1 上的设备：%2。正在重试。</translation>
-    </message>
-    <message>
-        <source>USB device disconnected!</source>
-        <translation>USB 设备已断开！</translation>
     </message>
     <message>
         <source>USB Device DMX512+Uart+MIDI+SW Configure</source>
@@ -340,28 +227,6 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
         <translation>恢复出厂设置成功！</translation>
     </message>
     <message>
-        <source>Are you sure you want to reset to factory settings? On the device, all configured parameters and command lines will be lost!! You can read it out first, back it up, save it as a backup, and then proceed with the operation!</source>
-        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失！！可以先读出并保存备份，然后再进行此操作！</translation>
-    </message>
-    <message>
-        <source>Please Open--》Device firmware(Model.kro)</source>
-        <translation>请打开--》设备固件（型号.kro）</translation>
-    </message>
-    <message>
-        <source>A firmware upgrade is running. Closing the window stops it, and the device stays in its upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade again to finish it.<byte value="xd"/>
-Close anyway?</source>
-        <translation>固件升级正在进行。关闭窗口会中止升级，设备将停留在升级引导程序中，直到再次升级；不会丢失任何内容：重新打开本工具并再次升级即可完成。<byte value="xd"/>
-仍要关闭吗？</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>打开</translation>
-    </message>
-    <message>
-        <source>Firmware file(*.kro)</source>
-        <translation>固件文件(*.kro)</translation>
-    </message>
-    <message>
         <source>USB communication timeout error! Upgrade failed!</source>
         <translation>USB 通信超时错误！升级失败！</translation>
     </message>
@@ -420,68 +285,6 @@ Close anyway?</source>
         <source>Successfully set Modbus RTU master mode！</source>
         <translation>Modbus RTU 主机模式设置成功！</translation>
     </message>
-    <message>
-        <source>The send interval must be within 0ms~65535ms!</source>
-        <translation>发送间隔必须在 0ms~65535ms 之间！</translation>
-    </message>
-    <message>
-        <source>The Slave of address is too large！</source>
-        <translation>从机地址太大！</translation>
-    </message>
-    <message>
-        <source>The start register is too large！</source>
-        <translation>起始寄存器地址太大！</translation>
-    </message>
-    <message>
-        <source>The number of registers shall not exceed 123.</source>
-        <translation>寄存器数量不能超过 123。</translation>
-    </message>
-    <message>
-        <source>Read Modbus RTU master mode parameters successfully！</source>
-        <translation>Modbus RTU 主机模式参数读取成功！</translation>
-    </message>
-    <message>
-        <source>Failed to read Modbus RTU master mode parameters！Err=%1</source>
-        <translation>Modbus RTU 主机模式参数读取失败！Err=%1</translation>
-    </message>
-</context>
-<context>
-    <name>SerialSettings</name>
-    <message>
-        <source>The Modbus register base address must be a number within 0~65535!</source>
-        <translation>Modbus 寄存器基地址必须是 0~65535 之间的数字！</translation>
-    </message>
-    <message>
-        <source>DMX refresh rate range:12~43Hz</source>
-        <translation>DMX 刷新率范围：12~43Hz</translation>
-    </message>
-    <message>
-        <source>Successfully set serial port parameters!</source>
-        <translation>串口参数设置成功！</translation>
-    </message>
-    <message>
-        <source>Successfully read serial port parameters!</source>
-        <translation>串口参数读取成功！</translation>
-    </message>
-    <message>
-        <source>Failed to read serial port parameters!Err=%1</source>
-        <translation>串口参数读取失败！Err=%1</translation>
-    </message>
-</context>
-<context>
-    <name>SwitchSettings</name>
-    <message>
-        <source>Setting switch parameters successfully!</source>
-        <translation>开关参数设置成功！</translation>
-    </message>
-    <message>
-        <source>Read switch parameters successfully!</source>
-        <translation>开关参数读取成功！</translation>
-    </message>
-    <message>
-        <source>Failed to read switch parameters!Err=%1</source>
-        <translation>开关参数读取失败！Err=%1</translation>
-    </message>
 </context>
 <context>
     <name>TestWindow</name>
@@ -489,183 +292,43 @@ Close anyway?</source>
         <source>Recorded current static scene to device: Scene%1</source>
         <translation>已将当前静态场景录制到设备：场景%1</translation>
     </message>
+</context>
+<context>
+    <name>dalvo::ByteStreamUi</name>
     <message>
-        <source>Test and Debug</source>
-        <translation>测试与调试</translation>
+        <source>The interval between sending commands must be within 1ms~10000ms</source>
+        <translation>指令发送间隔必须在 1ms~10000ms 之间</translation>
     </message>
     <message>
-        <source>USB&lt;--&gt;DMX512  (Send/Receive DMX512 signal)</source>
-        <translation>USB&lt;--&gt;DMX512（发送/接收 DMX512 信号）</translation>
+        <source>Successfully set DMX to serial stream parameters!</source>
+        <translation>DMX 转串口字节流参数设置成功！</translation>
     </message>
     <message>
-        <source>Fader %1</source>
-        <translation>推子 %1</translation>
+        <source>Read DMX to serial stream parameters successfully!</source>
+        <translation>DMX 转串口字节流参数读取成功！</translation>
     </message>
     <message>
-        <source>Val %1</source>
-        <translation>值 %1</translation>
+        <source>Failed to read DMX to serial stream parameters!Err=%1</source>
+        <translation>DMX 转串口字节流参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CAboutDlg</name>
+    <message>
+        <source>关于 Dalvo</source>
+        <translation>关于 Dalvo</translation>
     </message>
     <message>
-        <source>Val:</source>
-        <translation>值：</translation>
+        <source>Dalvo，1.0 版</source>
+        <translation>Dalvo，1.0 版</translation>
     </message>
     <message>
-        <source>Set Start Channel</source>
-        <translation>设置起始通道</translation>
+        <source>Configuration tool for DMX512 / RS485 / MIDI converters</source>
+        <translation>DMX512 / RS485 / MIDI 协议转换器配置工具</translation>
     </message>
     <message>
-        <source>Set Start Channel:</source>
-        <translation>设置起始通道：</translation>
-    </message>
-    <message>
-        <source>Save 
-Current Scene to File</source>
-        <translation>保存
-当前场景到文件</translation>
-    </message>
-    <message>
-        <source>Import 
-Scene File</source>
-        <translation>导入
-场景文件</translation>
-    </message>
-    <message>
-        <source>DMX status</source>
-        <translation>DMX 状态</translation>
-    </message>
-    <message>
-        <source>Record Current  DMX512 Static Scene --To--&gt; Device</source>
-        <translation>录制当前 DMX512 静态场景 --到--&gt; 设备</translation>
-    </message>
-    <message>
-        <source>Record--&gt;Scene%1</source>
-        <translation>录制--&gt;场景%1</translation>
-    </message>
-    <message>
-        <source>Note: Switch triggering Scene specific! 
-The switch configuration can output the scene to see the effect!</source>
-        <translation>注意：场景专用于开关触发！
-配置开关后可输出场景查看效果！</translation>
-    </message>
-    <message>
-        <source>USB-To-RS485/232 / MIDI Command(HEX) to Debug:</source>
-        <translation>USB 转 RS485/232 / MIDI 调试指令（HEX）：</translation>
-    </message>
-    <message>
-        <source>USB--To-&gt;RS485/232/MIDI--&gt;Send</source>
-        <translation>USB--转-&gt;RS485/232/MIDI--&gt;发送</translation>
-    </message>
-    <message>
-        <source>Send result</source>
-        <translation>发送结果</translation>
-    </message>
-    <message>
-        <source>Create RS485/232-To-&gt;DMX512 (Adjust the left window slider to set the DMX value)</source>
-        <translation>生成 RS485/232-转-&gt;DMX512 指令（调节左侧推子设置 DMX 值）</translation>
-    </message>
-    <message>
-        <source>RS485 Address:</source>
-        <translation>RS485 地址：</translation>
-    </message>
-    <message>
-        <source>Shart Channel</source>
-        <translation>起始通道</translation>
-    </message>
-    <message>
-        <source>Total channels</source>
-        <translation>通道总数</translation>
-    </message>
-    <message>
-        <source>Channel range</source>
-        <translation>通道范围</translation>
-    </message>
-    <message>
-        <source>Check Mode</source>
-        <translation>校验方式</translation>
-    </message>
-    <message>
-        <source>No Check</source>
-        <translation>无校验</translation>
-    </message>
-    <message>
-        <source>16Bits-CheckSum</source>
-        <translation>16 位累加和</translation>
-    </message>
-    <message>
-        <source>Modbus-CRC16</source>
-        <translation>Modbus-CRC16</translation>
-    </message>
-    <message>
-        <source>Response</source>
-        <translation>应答</translation>
-    </message>
-    <message>
-        <source>No Ask</source>
-        <translation>无应答</translation>
-    </message>
-    <message>
-        <source>Ask</source>
-        <translation>应答</translation>
-    </message>
-    <message>
-        <source>Create Command
-(CMD=0x11)</source>
-        <translation>生成指令
-(CMD=0x11)</translation>
-    </message>
-    <message>
-        <source>UART--&gt;DMX512 (CMD=0x11)：</source>
-        <translation>UART--&gt;DMX512 (CMD=0x11)：</translation>
-    </message>
-    <message>
-        <source>RS485/232--To-&gt;DMX512 output mode</source>
-        <translation>RS485/232--转-&gt;DMX512 输出模式</translation>
-    </message>
-    <message>
-        <source>Receive mode: DMX signal-OK!</source>
-        <translation>接收模式：DMX 信号正常！</translation>
-    </message>
-    <message>
-        <source>Receive mode: No DMX signal-Err</source>
-        <translation>接收模式：无 DMX 信号-错误</translation>
-    </message>
-    <message>
-        <source>DMX512--To-&gt;RS485/232,Receive mode, Cannot set!</source>
-        <translation>DMX512--转-&gt;RS485/232，接收模式，无法设置！</translation>
-    </message>
-    <message>
-        <source>Save Scene file</source>
-        <translation>保存场景文件</translation>
-    </message>
-    <message>
-        <source>scene file(*.dmx)</source>
-        <translation>场景文件(*.dmx)</translation>
-    </message>
-    <message>
-        <source>Failed to save the scene file!<byte value="xd"/>
-%1</source>
-        <translation>保存场景文件失败！<byte value="xd"/>
-%1</translation>
-    </message>
-    <message>
-        <source>Open file</source>
-        <translation>打开文件</translation>
-    </message>
-    <message>
-        <source>Scene file(*.dmx)</source>
-        <translation>场景文件(*.dmx)</translation>
-    </message>
-    <message>
-        <source>No data to send!</source>
-        <translation>没有要发送的数据！</translation>
-    </message>
-    <message>
-        <source>bytes sent =%1  : </source>
-        <translation>已发送字节数 =%1  ：</translation>
-    </message>
-    <message>
-        <source>Can only send a maximum of 59 bytes at a time!</source>
-        <translation>一次最多只能发送 59 个字节！</translation>
+        <source>确定</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
@@ -1115,6 +778,364 @@ Upgrading firmware</source>
     <message>
         <source>Light blue</source>
         <translation>浅蓝</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CDialigTest</name>
+    <message>
+        <source>Test and Debug</source>
+        <translation>测试与调试</translation>
+    </message>
+    <message>
+        <source>USB&lt;--&gt;DMX512  (Send/Receive DMX512 signal)</source>
+        <translation>USB&lt;--&gt;DMX512（发送/接收 DMX512 信号）</translation>
+    </message>
+    <message>
+        <source>Fader %1</source>
+        <translation>推子 %1</translation>
+    </message>
+    <message>
+        <source>Val %1</source>
+        <translation>值 %1</translation>
+    </message>
+    <message>
+        <source>Val:</source>
+        <translation>值：</translation>
+    </message>
+    <message>
+        <source>Set Start Channel</source>
+        <translation>设置起始通道</translation>
+    </message>
+    <message>
+        <source>Set Start Channel:</source>
+        <translation>设置起始通道：</translation>
+    </message>
+    <message>
+        <source>Save 
+Current Scene to File</source>
+        <translation>保存
+当前场景到文件</translation>
+    </message>
+    <message>
+        <source>Import 
+Scene File</source>
+        <translation>导入
+场景文件</translation>
+    </message>
+    <message>
+        <source>DMX status</source>
+        <translation>DMX 状态</translation>
+    </message>
+    <message>
+        <source>Record Current  DMX512 Static Scene --To--&gt; Device</source>
+        <translation>录制当前 DMX512 静态场景 --到--&gt; 设备</translation>
+    </message>
+    <message>
+        <source>Record--&gt;Scene%1</source>
+        <translation>录制--&gt;场景%1</translation>
+    </message>
+    <message>
+        <source>Note: Switch triggering Scene specific! 
+The switch configuration can output the scene to see the effect!</source>
+        <translation>注意：场景专用于开关触发！
+配置开关后可输出场景查看效果！</translation>
+    </message>
+    <message>
+        <source>USB-To-RS485/232 / MIDI Command(HEX) to Debug:</source>
+        <translation>USB 转 RS485/232 / MIDI 调试指令（HEX）：</translation>
+    </message>
+    <message>
+        <source>USB--To-&gt;RS485/232/MIDI--&gt;Send</source>
+        <translation>USB--转-&gt;RS485/232/MIDI--&gt;发送</translation>
+    </message>
+    <message>
+        <source>Send result</source>
+        <translation>发送结果</translation>
+    </message>
+    <message>
+        <source>Create RS485/232-To-&gt;DMX512 (Adjust the left window slider to set the DMX value)</source>
+        <translation>生成 RS485/232-转-&gt;DMX512 指令（调节左侧推子设置 DMX 值）</translation>
+    </message>
+    <message>
+        <source>RS485 Address:</source>
+        <translation>RS485 地址：</translation>
+    </message>
+    <message>
+        <source>Shart Channel</source>
+        <translation>起始通道</translation>
+    </message>
+    <message>
+        <source>Total channels</source>
+        <translation>通道总数</translation>
+    </message>
+    <message>
+        <source>Channel range</source>
+        <translation>通道范围</translation>
+    </message>
+    <message>
+        <source>Check Mode</source>
+        <translation>校验方式</translation>
+    </message>
+    <message>
+        <source>No Check</source>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>16Bits-CheckSum</source>
+        <translation>16 位累加和</translation>
+    </message>
+    <message>
+        <source>Modbus-CRC16</source>
+        <translation>Modbus-CRC16</translation>
+    </message>
+    <message>
+        <source>Response</source>
+        <translation>应答</translation>
+    </message>
+    <message>
+        <source>No Ask</source>
+        <translation>不需应答</translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation>需要应答</translation>
+    </message>
+    <message>
+        <source>Create Command
+(CMD=0x11)</source>
+        <translation>生成指令
+(CMD=0x11)</translation>
+    </message>
+    <message>
+        <source>UART--&gt;DMX512 (CMD=0x11)：</source>
+        <translation>UART--&gt;DMX512 (CMD=0x11)：</translation>
+    </message>
+    <message>
+        <source>RS485/232--To-&gt;DMX512 output mode</source>
+        <translation>RS485/232--转-&gt;DMX512 输出模式</translation>
+    </message>
+    <message>
+        <source>Receive mode: DMX signal-OK!</source>
+        <translation>接收模式：DMX 信号正常！</translation>
+    </message>
+    <message>
+        <source>Receive mode: No DMX signal-Err</source>
+        <translation>接收模式：无 DMX 信号-错误</translation>
+    </message>
+    <message>
+        <source>DMX512--To-&gt;RS485/232,Receive mode, Cannot set!</source>
+        <translation>DMX512--转-&gt;RS485/232，接收模式，无法设置！</translation>
+    </message>
+    <message>
+        <source>Save Scene file</source>
+        <translation>保存场景文件</translation>
+    </message>
+    <message>
+        <source>scene file(*.dmx)</source>
+        <translation>场景文件(*.dmx)</translation>
+    </message>
+    <message>
+        <source>Failed to save the scene file!<byte value="xd"/>
+%1</source>
+        <translation>保存场景文件失败！<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Scene file(*.dmx)</source>
+        <translation>场景文件(*.dmx)</translation>
+    </message>
+    <message>
+        <source>No data to send!</source>
+        <translation>没有要发送的数据！</translation>
+    </message>
+    <message>
+        <source>bytes sent =%1  : </source>
+        <translation>已发送字节数 =%1  ：</translation>
+    </message>
+    <message>
+        <source>Can only send a maximum of 59 bytes at a time!</source>
+        <translation>一次最多只能发送 59 个字节！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CmdListUi</name>
+    <message>
+        <source>DMX Value Range</source>
+        <translation>DMX 值范围</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>行号</translation>
+    </message>
+    <message>
+        <source>HEX Command(Multiple Commands,Add&quot;;&quot;Separat)</source>
+        <translation>HEX 指令（多条指令用&quot;;&quot;分隔）</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>字节数</translation>
+    </message>
+    <message>
+        <source>Function Remarks</source>
+        <translation>功能备注</translation>
+    </message>
+    <message>
+        <source>Command empty!!</source>
+        <translation>指令为空！！</translation>
+    </message>
+    <message>
+        <source>Len=%1 Bytes</source>
+        <translation>长度=%1 字节</translation>
+    </message>
+    <message>
+        <source>The command interval must be within 1ms~10000ms</source>
+        <translation>指令间隔必须在 1ms~10000ms 之间</translation>
+    </message>
+    <message>
+        <source>Save CmdList</source>
+        <translation>保存指令列表</translation>
+    </message>
+    <message>
+        <source>Save command list failed!<byte value="xd"/>
+%1<byte value="xd"/>
+%2</source>
+        <translation>保存指令列表失败！<byte value="xd"/>
+%1<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Open CmdList</source>
+        <translation>打开指令列表</translation>
+    </message>
+    <message>
+        <source>Import command list failed!<byte value="xd"/>
+%1<byte value="xd"/>
+%2<byte value="xd"/>
+The command list was left as it was.</source>
+        <translation>导入指令列表失败！<byte value="xd"/>
+%1<byte value="xd"/>
+%2<byte value="xd"/>
+指令列表保持不变。</translation>
+    </message>
+    <message>
+        <source>The command list is empty, no commands!</source>
+        <translation>指令列表为空，没有指令！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::DeviceUi</name>
+    <message>
+        <source>USB device not Found!</source>
+        <translation>未找到 USB 设备！</translation>
+    </message>
+    <message>
+        <source>The device at %1 cannot be reached: %2. Trying again.</source>
+        <translation>无法连接 %1 上的设备：%2。正在重试。</translation>
+    </message>
+    <message>
+        <source>USB device disconnected!</source>
+        <translation>USB 设备已断开！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::MaintenanceUi</name>
+    <message>
+        <source>Are you sure you want to reset to factory settings? On the device, all configured parameters and command lines will be lost!! You can read it out first, back it up, save it as a backup, and then proceed with the operation!</source>
+        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失！！可以先读出并保存备份，然后再进行此操作！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::ModbusMasterUi</name>
+    <message>
+        <source>The send interval must be within 0ms~65535ms!</source>
+        <translation>发送间隔必须在 0ms~65535ms 之间！</translation>
+    </message>
+    <message>
+        <source>The Slave of address is too large！</source>
+        <translation>从机地址太大！</translation>
+    </message>
+    <message>
+        <source>The start register is too large！</source>
+        <translation>起始寄存器地址太大！</translation>
+    </message>
+    <message>
+        <source>The number of registers shall not exceed 123.</source>
+        <translation>寄存器数量不能超过 123。</translation>
+    </message>
+    <message>
+        <source>Read Modbus RTU master mode parameters successfully！</source>
+        <translation>Modbus RTU 主机模式参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read Modbus RTU master mode parameters！Err=%1</source>
+        <translation>Modbus RTU 主机模式参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::SerialSettingsUi</name>
+    <message>
+        <source>The Modbus register base address must be a number within 0~65535!</source>
+        <translation>Modbus 寄存器基地址必须是 0~65535 之间的数字！</translation>
+    </message>
+    <message>
+        <source>DMX refresh rate range:12~43Hz</source>
+        <translation>DMX 刷新率范围：12~43Hz</translation>
+    </message>
+    <message>
+        <source>Successfully set serial port parameters!</source>
+        <translation>串口参数设置成功！</translation>
+    </message>
+    <message>
+        <source>Successfully read serial port parameters!</source>
+        <translation>串口参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read serial port parameters!Err=%1</source>
+        <translation>串口参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::SwitchSettingsUi</name>
+    <message>
+        <source>Setting switch parameters successfully!</source>
+        <translation>开关参数设置成功！</translation>
+    </message>
+    <message>
+        <source>Read switch parameters successfully!</source>
+        <translation>开关参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read switch parameters!Err=%1</source>
+        <translation>开关参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::UpgradeUi</name>
+    <message>
+        <source>Please Open--》Device firmware(Model.kro)</source>
+        <translation>请打开--》设备固件（型号.kro）</translation>
+    </message>
+    <message>
+        <source>A firmware upgrade is running. Closing the window stops it, and the device stays in its upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade again to finish it.<byte value="xd"/>
+Close anyway?</source>
+        <translation>固件升级正在进行。关闭窗口会中止升级，设备将停留在升级引导程序中，直到再次升级；不会丢失任何内容：重新打开本工具并再次升级即可完成。<byte value="xd"/>
+仍要关闭吗？</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Firmware file(*.kro)</source>
+        <translation>固件文件(*.kro)</translation>
     </message>
 </context>
 </TS>

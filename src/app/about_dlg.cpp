@@ -1,6 +1,5 @@
 #include "app/about_dlg.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -35,13 +34,13 @@ QIcon AppIcon() {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QCoreApplication::translate("About", "关于 Dalvo"));
+  setWindowTitle(tr("关于 Dalvo"));
   setModal(true);
   auto* iconLabel = new QLabel(this);
   iconLabel->setPixmap(AppIcon().pixmap(32, 32));
-  auto* line1 = new QLabel(QCoreApplication::translate("About", "Dalvo，1.0 版"), this);
-  auto* line2 = new QLabel(QCoreApplication::translate("About", "Configuration tool for DMX512 / RS485 / MIDI converters"), this);
-  auto* ok = new QPushButton(QCoreApplication::translate("About", "确定"), this);
+  auto* line1 = new QLabel(tr("Dalvo，1.0 版"), this);
+  auto* line2 = new QLabel(tr("Configuration tool for DMX512 / RS485 / MIDI converters"), this);
+  auto* ok = new QPushButton(tr("确定"), this);
   ok->setDefault(true);
   ok->setAccessibleName(ok->text());
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

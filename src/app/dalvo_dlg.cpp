@@ -202,7 +202,8 @@ void CDalvoDlg::Startup() {
   setText(1016, QStringLiteral("16"));
   fill(1049, {"1", "2", "3", "4", "5", "6", "7", "8"}, 0);
   setText(1014, QStringLiteral("30"));
-  fill(1040, {tr("No Check"), tr("0-1ByteCheckSum"), tr("1ByteCheckSum"), tr("16Bits-CheckSum"), tr("Modbus-CRC16")}, 1);
+  fill(1040, {tr("No Check"), tr("0-1ByteCheckSum"), tr("1ByteCheckSum"), tr("16Bits-CheckSum"), tr("Modbus-CRC16")},
+       1);
   fill(1041, {tr("Auto Send"), tr("Timer Send"), tr("DMX-Change Send")}, 0);
   // 23. Converters.
   setText(1065, QStringLiteral("禾岚512"));

@@ -190,7 +190,8 @@ void CDalvoDlg::BuildControls() {
   }
 
   // --- Command list --------------------------------------------------------
-  auto* list = Group(tr("DMX512+Switch --To--Trigger CMD-->RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)"),
+  auto* list = Group(
+      tr("DMX512+Switch --To--Trigger CMD-->RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)"),
       content_);
   {
     auto* g = new QGridLayout(list);
@@ -198,8 +199,10 @@ void CDalvoDlg::BuildControls() {
     tree->setAccessibleDescription(tr("Command list"));
     tree->setMinimumHeight(260);
     g->addWidget(tree, 0, 0, 1, 6);
-    g->addWidget(new QLabel(tr("Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX channel control modes"),
-        list), 1, 0, 1, 6);
+    g->addWidget(new QLabel(tr("Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX "
+                               "channel control modes"),
+                            list),
+                 1, 0, 1, 6);
 
     auto* lineNo = b.ValueLabel(1029, QStringLiteral("0"), tr("Command line No."));
     auto* cmdRow = new QHBoxLayout;
@@ -229,8 +232,9 @@ void CDalvoDlg::BuildControls() {
   }
 
   // --- DMX512 to RS485/232 byte stream -----------------------------------
-  auto* stream = Group(tr("DMX512--To-->RS485/232 Byte stream format Custom (Master Mode Enable: may monopolize the RS485 bus)"),
-      content_);
+  auto* stream =
+      Group(tr("DMX512--To-->RS485/232 Byte stream format Custom (Master Mode Enable: may monopolize the RS485 bus)"),
+            content_);
   {
     auto* g = new QGridLayout(stream);
     b.Row(g, 0, 0, tr("Sync Head:"), b.Edit(1033, tr("Sync Head:"), kUpper));

@@ -49,8 +49,10 @@ void CmdLineTable::Assign(const CmdLineRecords& records) {
 }
 
 QStringList DmxChannelModeNames() {
-  return {QCoreApplication::translate("CommandList", "1CH Mode"), QCoreApplication::translate("CommandList", "2CH Mode"), QCoreApplication::translate("CommandList", "4CH Mode"),
-          QCoreApplication::translate("CommandList", "8CH Mode"), QCoreApplication::translate("CommandList", "16CH Mode")};
+  return {
+      QCoreApplication::translate("CommandList", "1CH Mode"), QCoreApplication::translate("CommandList", "2CH Mode"),
+      QCoreApplication::translate("CommandList", "4CH Mode"), QCoreApplication::translate("CommandList", "8CH Mode"),
+      QCoreApplication::translate("CommandList", "16CH Mode")};
 }
 
 QString DmxRangeLabel(int mode, int row) {
@@ -91,8 +93,11 @@ int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
 
 QString BurnCountText(int lines, int leftOut) {
   QString text = QCoreApplication::translate("CommandList", "There are %1 command lines").arg(lines);
-  if (leftOut == 1) text += QCoreApplication::translate("CommandList", "\r\n1 line left out: its command text is not valid");
-  if (leftOut > 1) text += QCoreApplication::translate("CommandList", "\r\n%1 lines left out: their command text is not valid").arg(leftOut);
+  if (leftOut == 1)
+    text += QCoreApplication::translate("CommandList", "\r\n1 line left out: its command text is not valid");
+  if (leftOut > 1)
+    text += QCoreApplication::translate("CommandList", "\r\n%1 lines left out: their command text is not valid")
+                .arg(leftOut);
   return text;
 }
 

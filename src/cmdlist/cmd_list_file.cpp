@@ -89,8 +89,9 @@ bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
   }
   if (!HasListKeys(ini)) {
     if (error) {
-      *error = QCoreApplication::translate("CommandList", "This is not a command list file: it has no [CMD_LIST] section with "
-                              "command lines (CmdLine1 ... CmdLine32).");
+      *error = QCoreApplication::translate("CommandList",
+                                           "This is not a command list file: it has no [CMD_LIST] section with "
+                                           "command lines (CmdLine1 ... CmdLine32).");
     }
     return false;
   }

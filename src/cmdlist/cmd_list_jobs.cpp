@@ -23,14 +23,19 @@ CmdListJobs::CmdListJobs(DeviceLink& link, DeviceWorker& worker, CmdLineTable& t
                          Reporter reporter)
     : link_(link), worker_(worker), table_(table), reporter_(std::move(reporter)) {}
 
-QString CmdListJobs::StartBurningText() { return QCoreApplication::translate("CommandList", "Start burning command list!!!"); }
+QString CmdListJobs::StartBurningText() {
+  return QCoreApplication::translate("CommandList", "Start burning command list!!!");
+}
 QString CmdListJobs::BurnSuccessText() {
-  return QCoreApplication::translate("CommandList", "Send all command lines! Burning command list to device successfully!");
+  return QCoreApplication::translate("CommandList",
+                                     "Send all command lines! Burning command list to device successfully!");
 }
 QString CmdListJobs::BurnFailedText() {
   return QCoreApplication::translate("CommandList", "USB communication timeout error! Burning list failed!");
 }
-QString CmdListJobs::ReadCompletedText() { return QCoreApplication::translate("CommandList", "Read command list completed!"); }
+QString CmdListJobs::ReadCompletedText() {
+  return QCoreApplication::translate("CommandList", "Read command list completed!");
+}
 QString CmdListJobs::ReadFailedText() {
   return QCoreApplication::translate("CommandList", "USB communication timeout error! Reading list failed!");
 }

@@ -73,8 +73,9 @@ QString CommandTooLongText(int cmdAreaLimit, int firmwareVersion) {
   const QString lead =
       firmwareVersion >= 15
           ? QCoreApplication::translate("CommandText", "The command is too long!!Supports up to 51 bytes,V1.5 MaxLen=")
-          : QCoreApplication::translate("CommandText", "The command is too long!!You can upgrade to V1.5, Supports up to 51 bytes;The "
-                "current version supports MaxLen=");
+          : QCoreApplication::translate("CommandText",
+                                        "The command is too long!!You can upgrade to V1.5, Supports up to 51 bytes;The "
+                                        "current version supports MaxLen=");
   return lead + QCoreApplication::translate("CommandText", "%1 Bytes").arg(cmdAreaLimit - 1);
 }
 

@@ -24,8 +24,10 @@ int CheckModbusAnswer(const Reply& reply, MyModbusMaster* record) {
 }
 
 QString ModbusWriteResultText(const Reply& reply) {
-  if (!reply.checksumOk) return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters 3！");
-  if (!reply.codeOk) return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters2！");
+  if (!reply.checksumOk)
+    return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters 3！");
+  if (!reply.codeOk)
+    return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters2！");
   if (reply.status() != 0)
     return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters 失败1！");
   return QCoreApplication::translate("ModbusMaster", "Successfully set Modbus RTU master mode！");

@@ -253,7 +253,8 @@ class TcpTransport : public HidTransport {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || stop_.load() || !(WaitFd(fd, POLLIN, static_cast<int>(left)) & (POLLIN | POLLHUP | POLLERR))) {
         ::close(fd);
-        *problem = QCoreApplication::translate("Device", "it did not say who it is within %1 s").arg(kIdentityTimeoutMs / 1000);
+        *problem = QCoreApplication::translate("Device", "it did not say who it is within %1 s")
+                       .arg(kIdentityTimeoutMs / 1000);
         return false;
       }
       uint8_t chunk[512];

@@ -78,7 +78,9 @@ QString FirmwareLoadedText(int64_t size) {
 QString ReadFileErrText() { return QCoreApplication::translate("Firmware", "Read File Err！"); }
 
 QString NameTooLongText(const QString& name, int bytes) {
-  return QCoreApplication::translate("Firmware", "The firmware file name \"%1\" is too long (%2 bytes). The device accepts names of at "
+  return QCoreApplication::translate(
+             "Firmware",
+             "The firmware file name \"%1\" is too long (%2 bytes). The device accepts names of at "
              "most %3 bytes: rename the file and choose it again.")
       .arg(name)
       .arg(bytes)
@@ -86,14 +88,18 @@ QString NameTooLongText(const QString& name, int bytes) {
 }
 
 QString ImageTooLargeText(int64_t size) {
-  return QCoreApplication::translate("Firmware", "The firmware file is too large (%1 bytes). Images of at most %2 bytes (1 MiB) can be "
+  return QCoreApplication::translate(
+             "Firmware",
+             "The firmware file is too large (%1 bytes). Images of at most %2 bytes (1 MiB) can be "
              "upgraded: is this the right file?")
       .arg(size)
       .arg(kFirmwareBufferSize);
 }
 
 QString ShortReadText(int64_t got, int64_t size) {
-  return QCoreApplication::translate("Firmware", "The firmware file could not be read completely (%1 of %2 bytes). The upgrade was not "
+  return QCoreApplication::translate(
+             "Firmware",
+             "The firmware file could not be read completely (%1 of %2 bytes). The upgrade was not "
              "started.")
       .arg(got)
       .arg(size);

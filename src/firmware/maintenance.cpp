@@ -61,7 +61,8 @@ QString RestartText(const Reply& reply) {
 }
 
 QString FactoryResetText(const Reply& reply) {
-  return CommandResultText(reply, CMD_FACTORY_RESET, QCoreApplication::translate("Firmware", "Factory reset successful!"));
+  return CommandResultText(reply, CMD_FACTORY_RESET,
+                           QCoreApplication::translate("Firmware", "Factory reset successful!"));
 }
 
 }  // namespace dalvo

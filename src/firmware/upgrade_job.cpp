@@ -49,7 +49,9 @@ std::vector<uint8_t> UpgradeJob::StartPayload(uint32_t size, const QByteArray& n
   return p;
 }
 
-QString UpgradeJob::TimeoutText() { return QCoreApplication::translate("Firmware", "USB communication timeout error! Upgrade failed!"); }
+QString UpgradeJob::TimeoutText() {
+  return QCoreApplication::translate("Firmware", "USB communication timeout error! Upgrade failed!");
+}
 QString UpgradeJob::SuccessText() { return QCoreApplication::translate("Firmware", "Upgrade successful!"); }
 
 void UpgradeJob::Status(const QString& text) const {
@@ -157,7 +159,8 @@ int UpgradeJob::RunUpgrade() {
           failures = 0;
           Wait(1000);
         } else if (reply.valid() && reply.status() == kNameMismatch) {
-          Status(QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!"));
+          Status(
+              QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!"));
           if (Wait(1000)) startHeaderFailure();
         } else {
           startHeaderFailure();

@@ -1,6 +1,5 @@
 #include "config/ui/switch_settings_ui.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -53,7 +52,7 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
   ctx_.pacing->Pause(50);
   const auto payload = SwitchWritePayload(switchSetting_);
   const Reply reply = ctx_.link->Request(CMD_WRITE_SWITCH, payload, 1);
-  if (WriteAccepted(reply)) ctx_.SetStatus(QCoreApplication::translate("SwitchSettings", "Setting switch parameters successfully!"));
+  if (WriteAccepted(reply)) ctx_.SetStatus(tr("Setting switch parameters successfully!"));
 }
 
 void SwitchSettingsUi::OnBnClickedReadSwitch() {
@@ -84,11 +83,11 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
         error = 1;
     }
     if (error == 0) {
-      ctx_.SetStatus(QCoreApplication::translate("SwitchSettings", "Read switch parameters successfully!"));
+      ctx_.SetStatus(tr("Read switch parameters successfully!"));
       return;
     }
   }
-  ctx_.SetStatus(QCoreApplication::translate("SwitchSettings", "Failed to read switch parameters!Err=%1").arg(error));
+  ctx_.SetStatus(tr("Failed to read switch parameters!Err=%1").arg(error));
 }
 
 void SwitchSettingsUi::OnCbnSelchangeScene(int controlId) {

@@ -1,6 +1,5 @@
 #include "firmware/ui/maintenance_ui.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 
 #include "common/pacing.h"
@@ -63,7 +62,7 @@ void MaintenanceUi::OnBnClickedRestoreFactory() {
   ctx_.pacing->Pause(100);
   const bool yes = ctx_.dialogs->AskYesNo(
       ctx_.window,
-      QCoreApplication::translate("Firmware", "Are you sure you want to reset to factory settings? On the device, all configured parameters "
+      tr("Are you sure you want to reset to factory settings? On the device, all configured parameters "
                      "and command lines will be lost!! You can read it out first, back it up, save it as a backup, "
                      "and then proceed with the operation!"),
       StandardCaption());

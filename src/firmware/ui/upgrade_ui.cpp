@@ -1,6 +1,5 @@
 #include "firmware/ui/upgrade_ui.h"
 
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,10 +41,10 @@ UpgradeUi::UpgradeUi(WindowContext& ctx, QObject* parent)
   if (auto* b = Ctl<QPushButton>(ctx_.window, 1002)) connect(b, &QPushButton::clicked, this, &UpgradeUi::OnBnClickedStartUpgrade);
 }
 
-QString UpgradeUi::ChooseHintText() { return QCoreApplication::translate("Firmware", "Please Open--》Device firmware(Model.kro)"); }
+QString UpgradeUi::ChooseHintText() { return tr("Please Open--》Device firmware(Model.kro)"); }
 
 QString UpgradeUi::CloseQuestionText() {
-  return QCoreApplication::translate("Firmware", "A firmware upgrade is running. Closing the window stops it, and the device stays in its "
+  return tr("A firmware upgrade is running. Closing the window stops it, and the device stays in its "
       "upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade "
       "again to finish it.\r\nClose anyway?");
 }
@@ -60,8 +59,8 @@ void UpgradeUi::OnBnClickedOpenFirmware() {
     ctx_.Message(BusyText());
     return;
   }
-  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, QCoreApplication::translate("Firmware", "Open"), QString(),
-                                                     QCoreApplication::translate("Firmware", "Firmware file(*.kro)"));
+  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, tr("Open"), QString(),
+                                                     tr("Firmware file(*.kro)"));
   if (path.isEmpty()) return;
 
   const FirmwareChoice c = CheckFirmwareFile(path);

@@ -1,6 +1,5 @@
 #include "testwin/ui/test_window_ui.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
