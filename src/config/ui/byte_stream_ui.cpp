@@ -1,7 +1,7 @@
 #include "config/ui/byte_stream_ui.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "device/ui/device_ui.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "testwin/ui/dialig_test.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
