@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libudev-dev
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache
-      clang libclang-rt-dev)
+      clang libclang-rt-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n)
 # The Debian packages and their check (scripts/package.sh, scripts/package-check.sh).
 pkgs+=(help2man dpkg-dev file lintian desktop-file-utils appstream)
 missing=()

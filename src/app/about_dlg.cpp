@@ -34,13 +34,13 @@ QIcon AppIcon() {
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("关于 Dalvo"));
+  setWindowTitle(tr("关于 Dalvo"));
   setModal(true);
   auto* iconLabel = new QLabel(this);
   iconLabel->setPixmap(AppIcon().pixmap(32, 32));
-  auto* line1 = new QLabel(QStringLiteral("Dalvo，1.0 版"), this);
-  auto* line2 = new QLabel(QStringLiteral("Configuration tool for DMX512 / RS485 / MIDI converters"), this);
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  auto* line1 = new QLabel(tr("Dalvo，1.0 版"), this);
+  auto* line2 = new QLabel(tr("Configuration tool for DMX512 / RS485 / MIDI converters"), this);
+  auto* ok = new QPushButton(tr("确定"), this);
   ok->setDefault(true);
   ok->setAccessibleName(ok->text());
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <cstdio>
 
 #include "app/dalvo_dlg.h"
+#include "app/language.h"
 #include "device/transports.h"
 
 namespace dalvo {
@@ -94,6 +96,8 @@ int CDalvoApp::Run(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The language: key Language of Setting.ini in the start folder, else the system's.
+  InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(QDir::currentPath())));
   CDalvoDlg dlg(std::move(options));
   dlg.Startup();
   dlg.show();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 
 #include "app/about_dlg.h"
 #include "app/converters.h"
+#include "app/language.h"
 #include "app/skins.h"
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
@@ -23,7 +25,7 @@
 namespace dalvo {
 
 QString MainWindowTitle() {
-  return QStringLiteral("DMX512+UART+MIDI Command Configuration Tool V1.7") + QStringLiteral("   ") +
+  return CDalvoDlg::tr("DMX512+UART+MIDI Command Configuration Tool V1.7") + QStringLiteral("   ") +
          QStringLiteral("https://dalvo-config.github.io");
 }
 
@@ -59,8 +61,8 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
 
   // The About item: Qt gives a program no access to its window's system menu,
   // so the item sits in the Help menu of the menu bar.
-  auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  QAction* about = help->addAction(QStringLiteral("关于 Dalvo(&A)..."));
+  auto* help = menuBar()->addMenu(tr("&Help"));
+  QAction* about = help->addAction(tr("关于 Dalvo(&A)..."));
   about->setObjectName(QStringLiteral("aboutAction"));
   connect(about, &QAction::triggered, this, &CDalvoDlg::ShowAboutBox);
 
@@ -83,6 +85,8 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   };
 
   connect(Ctl<QComboBox>(this, 1035), &QComboBox::activated, this, &CDalvoDlg::OnCbnSelchangeSkin);
+  connect(findChild<QComboBox*>(QStringLiteral("languageCombo")), &QComboBox::activated, this,
+          &CDalvoDlg::OnLanguageChosen);
   connect(Ctl<QPushButton>(this, 1127), &QPushButton::clicked, this, &CDalvoDlg::OnBnClickedMoveWindow);
   connect(Ctl<QLineEdit>(this, 1063), &QLineEdit::textChanged, this, &CDalvoDlg::OnEnChangeDecValue);
   connect(Ctl<QLineEdit>(this, 1065), &QLineEdit::textChanged, this, &CDalvoDlg::OnEnChangeCharString);
@@ -142,6 +146,11 @@ void CDalvoDlg::Startup() {
   // 10. Skin combo box.
   fill(1035, {SkinEntry(0), SkinEntry(1), SkinEntry(2), SkinEntry(3)}, m_skin);
   ApplySkin();
+  // The language choice shows the language of the setting, or of the system.
+  {
+    auto* language = findChild<QComboBox*>(QStringLiteral("languageCombo"));
+    language->setCurrentIndex(language->findData(ResolveLanguage(ReadLanguageSetting(m_baseDir))));
+  }
   // 11. The firmware image is read at each start of an upgrade, into a buffer of
   //     its own size (at most 1 MiB), held by the upgrade job.
   // 12. The command list.
@@ -151,11 +160,11 @@ void CDalvoDlg::Startup() {
               "250000", "256000", "460800", "500000", "512000", "800000", "1000000"}, 7);
   // 14. Stop bits, parity.
   fill(1043, {"1", "1.5", "2"}, 0);
-  fill(1044, {"None", "Even", "Odd"}, 0);
+  fill(1044, {tr("None"), tr("Even"), tr("Odd")}, 0);
   // 15. Modbus register base address.
   setText(1045, QStringLiteral("1001"));
   // 16. DMX direction; the record's flags start at 0x3E.
-  fill(1020, {"RS485/232--To->DMX512", "DMX512--To->RS485/232"}, 0);
+  fill(1020, {tr("RS485/232--To->DMX512"), tr("DMX512--To->RS485/232")}, 0);
   uint8_t flags = 0;
   {
     std::lock_guard lock(state_.serialMutex);
@@ -175,15 +184,15 @@ void CDalvoDlg::Startup() {
     state_.serialSetting.dmxAddress = 0;
   }
   // 19. Switch command boxes.
-  QStringList lines{QStringLiteral("NO Cmd")};
-  for (int n = 1; n <= 32; ++n) lines << QStringLiteral("Cmd Line %1").arg(n);
+  QStringList lines{tr("NO Cmd")};
+  for (int n = 1; n <= 32; ++n) lines << tr("Cmd Line %1").arg(n);
   const std::pair<int, int> cmdSel[] = {{1030, 1}, {1031, 0}, {1036, 2}, {1037, 0}, {1038, 3}, {1039, 0}};
   for (auto [id, sel] : cmdSel) fill(id, lines, sel);
   // 20. Start states.
-  for (int id : {1046, 1047, 1048}) fill(id, {"Off", "On"}, 0);
+  for (int id : {1046, 1047, 1048}) fill(id, {tr("Off"), tr("On")}, 0);
   // 21. Scenes.
-  QStringList scenes{QStringLiteral("Null")};
-  for (int n = 1; n <= 6; ++n) scenes << QStringLiteral("Scene%1").arg(n);
+  QStringList scenes{tr("Null")};
+  for (int n = 1; n <= 6; ++n) scenes << tr("Scene%1").arg(n);
   for (int id = 1109; id <= 1114; ++id) fill(id, scenes, 0);
   // 22. Byte stream.
   QStringList channels;
@@ -192,8 +201,9 @@ void CDalvoDlg::Startup() {
   setText(1016, QStringLiteral("16"));
   fill(1049, {"1", "2", "3", "4", "5", "6", "7", "8"}, 0);
   setText(1014, QStringLiteral("30"));
-  fill(1040, {"No Check", "0-1ByteCheckSum", "1ByteCheckSum", "16Bits-CheckSum", "Modbus-CRC16"}, 1);
-  fill(1041, {"Auto Send", "Timer Send", "DMX-Change Send"}, 0);
+  fill(1040, {tr("No Check"), tr("0-1ByteCheckSum"), tr("1ByteCheckSum"), tr("16Bits-CheckSum"), tr("Modbus-CRC16")},
+       1);
+  fill(1041, {tr("Auto Send"), tr("Timer Send"), tr("DMX-Change Send")}, 0);
   // 23. Converters.
   setText(1065, QStringLiteral("禾岚512"));
   setText(1063, QStringLiteral("255"));
@@ -203,11 +213,11 @@ void CDalvoDlg::Startup() {
   setText(1121, QStringLiteral("1"));
   setText(1122, QStringLiteral("1001"));
   setText(1123, QStringLiteral("0"));
-  fill(1124, {"Auto Send", "Timer Send", "DMX-Change Send"}, 0);
+  fill(1124, {tr("Auto Send"), tr("Timer Send"), tr("DMX-Change Send")}, 0);
   setText(1125, QStringLiteral("50"));
   // 26. Device notifications.
   if (registerNotifications_ && !registerNotifications_())
-    ctx_.dialogs->ShowMessage(this, QStringLiteral("RegisterDevice Err!"), QStringLiteral("DMX512+UART+MIDI Config"),
+    ctx_.dialogs->ShowMessage(this, tr("RegisterDevice Err!"), tr("DMX512+UART+MIDI Config"),
                               UserDialogs::Icon::Error);
   // 27. Search and open the device, and (step 31) read its settings. A device on
   // the virtual link whose first connection is still being made is searched for
@@ -273,6 +283,13 @@ void CDalvoDlg::OnCbnSelchangeSkin(int index) {
     m_skin = static_cast<uint8_t>(index);
   }
   ApplySkin();
+}
+
+void CDalvoDlg::OnLanguageChosen(int index) {
+  const QString language = findChild<QComboBox*>(QStringLiteral("languageCombo"))->itemData(index).toString();
+  if (language.isEmpty()) return;
+  WriteLanguageSetting(m_baseDir, language);
+  findChild<QLabel*>(QStringLiteral("languageNote"))->show();
 }
 
 void CDalvoDlg::OnBnClickedMoveWindow() {

@@ -56,6 +56,8 @@ class CDalvoDlg : public QMainWindow {
 
  public slots:
   void OnCbnSelchangeSkin(int index);
+  // Keeps the chosen language in Setting.ini; it takes effect at the next start.
+  void OnLanguageChosen(int index);
   void OnBnClickedMoveWindow();
   void OnEnChangeDecValue();
   void OnEnChangeCharString();

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/dalvo_dlg.h"
+#include "app/language.h"
 #include "device/ui/controls.h"
 
 namespace dalvo {
@@ -125,45 +126,45 @@ void CDalvoDlg::BuildControls() {
   Builder b(content_);
 
   // --- Serial hardware settings ------------------------------------------
-  auto* serial = Group(QStringLiteral("Serial hardware settings"), content_);
+  auto* serial = Group(tr("Serial hardware settings"), content_);
   {
     auto* g = new QGridLayout(serial);
-    b.Row(g, 0, 0, QStringLiteral("DMX512 mode:"), b.Combo(1020, QStringLiteral("DMX512 mode:")), 2);
-    b.Row(g, 1, 0, QStringLiteral("Baud rate:"), b.Combo(1022, QStringLiteral("Baud rate:")));
+    b.Row(g, 0, 0, tr("DMX512 mode:"), b.Combo(1020, tr("DMX512 mode:")), 2);
+    b.Row(g, 1, 0, tr("Baud rate:"), b.Combo(1022, tr("Baud rate:")));
     g->addWidget(b.Label(QStringLiteral("(RS485/232)")), 1, 2);
-    b.Row(g, 2, 0, QStringLiteral("Stop Bits:"), b.Combo(1043, QStringLiteral("Stop Bits:")));
-    b.Row(g, 3, 0, QStringLiteral("Parity:"), b.Combo(1044, QStringLiteral("Parity:")));
-    b.Row(g, 4, 0, QStringLiteral("RS485 Address"), b.Edit(1021, QStringLiteral("RS485 Address"), kDigits));
-    g->addWidget(b.Label(QStringLiteral("(Address:1~254)")), 4, 2);
+    b.Row(g, 2, 0, tr("Stop Bits:"), b.Combo(1043, tr("Stop Bits:")));
+    b.Row(g, 3, 0, tr("Parity:"), b.Combo(1044, tr("Parity:")));
+    b.Row(g, 4, 0, tr("RS485 Address"), b.Edit(1021, tr("RS485 Address"), kDigits));
+    g->addWidget(b.Label(tr("(Address:1~254)")), 4, 2);
 
     auto* checks = new QGridLayout;
-    checks->addWidget(b.Check(1070, QStringLiteral("ModBus RTU Enable")), 0, 0);
-    checks->addWidget(b.Check(1072, QStringLiteral("Switch Input Enable")), 0, 1);
-    checks->addWidget(b.Check(1071, QStringLiteral("MiDi Enable")), 1, 0);
-    checks->addWidget(b.Check(1073, QStringLiteral("Master  Enable")), 1, 1);
-    checks->addWidget(b.Check(1074, QStringLiteral("DMX512 Enable")), 2, 0);
+    checks->addWidget(b.Check(1070, tr("ModBus RTU Enable")), 0, 0);
+    checks->addWidget(b.Check(1072, tr("Switch Input Enable")), 0, 1);
+    checks->addWidget(b.Check(1071, tr("MiDi Enable")), 1, 0);
+    checks->addWidget(b.Check(1073, tr("Master  Enable")), 1, 1);
+    checks->addWidget(b.Check(1074, tr("DMX512 Enable")), 2, 0);
     g->addLayout(checks, 5, 0, 1, 3);
 
-    auto* modbus = Group(QStringLiteral("Modbus Register Base Address"), serial);
+    auto* modbus = Group(tr("Modbus Register Base Address"), serial);
     auto* mg = new QGridLayout(modbus);
-    b.Row(mg, 0, 0, QStringLiteral("Start address:"), b.Edit(1045, QStringLiteral("Start address:")));
+    b.Row(mg, 0, 0, tr("Start address:"), b.Edit(1045, tr("Start address:")));
     g->addWidget(modbus, 0, 3, 2, 1);
 
-    auto* dmx = Group(QStringLiteral("DMX512 Settings"), serial);
+    auto* dmx = Group(tr("DMX512 Settings"), serial);
     auto* dg = new QGridLayout(dmx);
-    b.Row(dg, 0, 0, QStringLiteral("Address:"), b.Edit(1102, QStringLiteral("Address:"), kDigits));
-    dg->addWidget(b.Combo(1103, QStringLiteral("DMX channel mode")), 1, 0, 1, 2);
-    b.Row(dg, 2, 0, QStringLiteral("DMX refresh rate"), b.Edit(1119, QStringLiteral("DMX refresh rate"), kDigits));
+    b.Row(dg, 0, 0, tr("Address:"), b.Edit(1102, tr("Address:"), kDigits));
+    dg->addWidget(b.Combo(1103, tr("DMX channel mode")), 1, 0, 1, 2);
+    b.Row(dg, 2, 0, tr("DMX refresh rate"), b.Edit(1119, tr("DMX refresh rate"), kDigits));
     g->addWidget(dmx, 2, 3, 3, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(b.Button(1053, QStringLiteral("Send->Modify")));
-    buttons->addWidget(b.Button(1059, QStringLiteral("Read Settings")));
+    buttons->addWidget(b.Button(1053, tr("Send->Modify")));
+    buttons->addWidget(b.Button(1059, tr("Read Settings")));
     g->addLayout(buttons, 5, 3);
   }
 
   // --- Switch inputs -------------------------------------------------------
-  auto* sw = Group(QStringLiteral("Switch Input --To-->RS485/232 Command/Scene Settings"), content_);
+  auto* sw = Group(tr("Switch Input --To-->RS485/232 Command/Scene Settings"), content_);
   {
     auto* g = new QGridLayout(sw);
     const int startIds[3] = {1046, 1047, 1048};
@@ -172,164 +173,181 @@ void CDalvoDlg::BuildControls() {
     const int onScene[3] = {1109, 1111, 1113};
     const int offScene[3] = {1110, 1112, 1114};
     for (int k = 0; k < 3; ++k) {
-      auto* kg = Group(QStringLiteral("K%1 Trigger Command/ Scene").arg(k + 1), sw);
+      auto* kg = Group(tr("K%1 Trigger Command/ Scene").arg(k + 1), sw);
       auto* kl = new QGridLayout(kg);
-      b.Row(kl, 0, 0, QStringLiteral("Start"), b.Combo(startIds[k], QStringLiteral("Start")));
-      b.Row(kl, 1, 0, QStringLiteral("On"), b.Combo(onIds[k], QStringLiteral("On")));
-      b.Row(kl, 2, 0, QStringLiteral("Scene"), b.Combo(onScene[k], QStringLiteral("On scene")));
-      b.Row(kl, 3, 0, QStringLiteral("Off"), b.Combo(offIds[k], QStringLiteral("Off")));
-      b.Row(kl, 4, 0, QStringLiteral("Scene"), b.Combo(offScene[k], QStringLiteral("Off scene")));
+      b.Row(kl, 0, 0, tr("Start"), b.Combo(startIds[k], tr("Start")));
+      b.Row(kl, 1, 0, tr("On"), b.Combo(onIds[k], tr("On")));
+      b.Row(kl, 2, 0, tr("Scene"), b.Combo(onScene[k], tr("On scene")));
+      b.Row(kl, 3, 0, tr("Off"), b.Combo(offIds[k], tr("Off")));
+      b.Row(kl, 4, 0, tr("Scene"), b.Combo(offScene[k], tr("Off scene")));
       g->addWidget(kg, 0, k);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(b.Button(1058, QStringLiteral("Send->Modify")));
-    buttons->addWidget(b.Button(1060, QStringLiteral("Read Settings")));
+    buttons->addWidget(b.Button(1058, tr("Send->Modify")));
+    buttons->addWidget(b.Button(1060, tr("Read Settings")));
     g->addLayout(buttons, 1, 0, 1, 3);
   }
 
   // --- Command list --------------------------------------------------------
-  auto* list = Group(QStringLiteral(
-      "DMX512+Switch --To--Trigger CMD-->RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)"),
+  auto* list = Group(
+      tr("DMX512+Switch --To--Trigger CMD-->RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)"),
       content_);
   {
     auto* g = new QGridLayout(list);
     auto* tree = Named(new QTreeWidget(list), 1026);
-    tree->setAccessibleDescription(QStringLiteral("Command list"));
+    tree->setAccessibleDescription(tr("Command list"));
     tree->setMinimumHeight(260);
     g->addWidget(tree, 0, 0, 1, 6);
-    g->addWidget(new QLabel(QStringLiteral(
-        "Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX channel control modes"),
-        list), 1, 0, 1, 6);
+    g->addWidget(new QLabel(tr("Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX "
+                               "channel control modes"),
+                            list),
+                 1, 0, 1, 6);
 
-    auto* lineNo = b.ValueLabel(1029, QStringLiteral("0"), QStringLiteral("Command line No."));
+    auto* lineNo = b.ValueLabel(1029, QStringLiteral("0"), tr("Command line No."));
     auto* cmdRow = new QHBoxLayout;
-    cmdRow->addWidget(b.Label(QStringLiteral("Command line No.->"), nullptr));
+    cmdRow->addWidget(b.Label(tr("Command line No.->"), nullptr));
     lineNo->setMinimumWidth(24);
     cmdRow->addWidget(lineNo);
-    cmdRow->addWidget(b.Edit(1023, QStringLiteral("Command text"), kUpper), 1);
-    cmdRow->addWidget(b.ValueLabel(1120, QStringLiteral("0"), QStringLiteral("Command length")));
+    cmdRow->addWidget(b.Edit(1023, tr("Command text"), kUpper), 1);
+    cmdRow->addWidget(b.ValueLabel(1120, QStringLiteral("0"), tr("Command length")));
     g->addLayout(cmdRow, 2, 0, 1, 6);
 
-    b.Row(g, 3, 0, QStringLiteral("Multiple command interval time(ms):"),
-          b.Edit(1032, QStringLiteral("Multiple command interval time(ms):"), kDigits));
-    b.Row(g, 3, 2, QStringLiteral("Command Function Remarks:"),
-          b.Edit(1015, QStringLiteral("Command Function Remarks:")), 2);
+    b.Row(g, 3, 0, tr("Multiple command interval time(ms):"),
+          b.Edit(1032, tr("Multiple command interval time(ms):"), kDigits));
+    b.Row(g, 3, 2, tr("Command Function Remarks:"),
+          b.Edit(1015, tr("Command Function Remarks:")), 2);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(b.Button(1028, QStringLiteral("Modify-->   Command line")));
-    buttons->addWidget(b.Button(1104, QStringLiteral("Clear Current Command Line")));
-    buttons->addWidget(b.Button(1003, QStringLiteral("Import command list")));
-    buttons->addWidget(b.Button(1052, QStringLiteral("Save Command List")));
-    auto* burn = Group(QStringLiteral("Burn list to device"), list);
+    buttons->addWidget(b.Button(1028, tr("Modify-->   Command line")));
+    buttons->addWidget(b.Button(1104, tr("Clear Current Command Line")));
+    buttons->addWidget(b.Button(1003, tr("Import command list")));
+    buttons->addWidget(b.Button(1052, tr("Save Command List")));
+    auto* burn = Group(tr("Burn list to device"), list);
     auto* bl = new QHBoxLayout(burn);
-    bl->addWidget(b.Button(1054, QStringLiteral("Burn Command List ")));
-    bl->addWidget(b.Button(1056, QStringLiteral("Read Command List ")));
+    bl->addWidget(b.Button(1054, tr("Burn Command List ")));
+    bl->addWidget(b.Button(1056, tr("Read Command List ")));
     buttons->addWidget(burn);
     g->addLayout(buttons, 4, 0, 1, 6);
   }
 
   // --- DMX512 to RS485/232 byte stream -----------------------------------
-  auto* stream = Group(QStringLiteral(
-      "DMX512--To-->RS485/232 Byte stream format Custom (Master Mode Enable: may monopolize the RS485 bus)"),
-      content_);
+  auto* stream =
+      Group(tr("DMX512--To-->RS485/232 Byte stream format Custom (Master Mode Enable: may monopolize the RS485 bus)"),
+            content_);
   {
     auto* g = new QGridLayout(stream);
-    b.Row(g, 0, 0, QStringLiteral("Sync Head:"), b.Edit(1033, QStringLiteral("Sync Head:"), kUpper));
-    b.Row(g, 0, 2, QStringLiteral("Start channel"), b.Combo(1034, QStringLiteral("Start channel")));
-    b.Row(g, 0, 4, QStringLiteral("Total channels"), b.Edit(1016, QStringLiteral("Total channels"), kDigits));
-    g->addWidget(b.Edit(1057, QStringLiteral("Channel range"), kReadOnly), 0, 6);
-    b.Row(g, 1, 0, QStringLiteral("Check Mode"), b.Combo(1040, QStringLiteral("Check Mode")));
-    b.Row(g, 1, 2, QStringLiteral("Start byte"), b.Combo(1049, QStringLiteral("Start byte")));
-    b.Row(g, 1, 4, QStringLiteral("Send Mode"), b.Combo(1041, QStringLiteral("Send Mode")));
-    b.Row(g, 1, 6, QStringLiteral("Send Interval(ms)"), b.Edit(1014, QStringLiteral("Send Interval(ms)"), kDigits));
-    b.Row(g, 2, 0, QStringLiteral("DMX512 channel values："),
-          b.Edit(1050, QStringLiteral("DMX512 channel values："), kUpper), 3);
-    g->addWidget(b.Button(1051, QStringLiteral("Create Command")), 2, 4);
-    g->addWidget(b.Button(1055, QStringLiteral("Send->Modify")), 2, 5);
-    g->addWidget(b.Button(1061, QStringLiteral("Read Settings")), 2, 6);
-    b.Row(g, 3, 0, QStringLiteral("Byte stream Package Out:"),
-          b.Edit(1013, QStringLiteral("Byte stream Package Out:"), kReadOnly), 6);
+    b.Row(g, 0, 0, tr("Sync Head:"), b.Edit(1033, tr("Sync Head:"), kUpper));
+    b.Row(g, 0, 2, tr("Start channel"), b.Combo(1034, tr("Start channel")));
+    b.Row(g, 0, 4, tr("Total channels"), b.Edit(1016, tr("Total channels"), kDigits));
+    g->addWidget(b.Edit(1057, tr("Channel range"), kReadOnly), 0, 6);
+    b.Row(g, 1, 0, tr("Check Mode"), b.Combo(1040, tr("Check Mode")));
+    b.Row(g, 1, 2, tr("Start byte"), b.Combo(1049, tr("Start byte")));
+    b.Row(g, 1, 4, tr("Send Mode"), b.Combo(1041, tr("Send Mode")));
+    b.Row(g, 1, 6, tr("Send Interval(ms)"), b.Edit(1014, tr("Send Interval(ms)"), kDigits));
+    b.Row(g, 2, 0, tr("DMX512 channel values："),
+          b.Edit(1050, tr("DMX512 channel values："), kUpper), 3);
+    g->addWidget(b.Button(1051, tr("Create Command")), 2, 4);
+    g->addWidget(b.Button(1055, tr("Send->Modify")), 2, 5);
+    g->addWidget(b.Button(1061, tr("Read Settings")), 2, 6);
+    b.Row(g, 3, 0, tr("Byte stream Package Out:"),
+          b.Edit(1013, tr("Byte stream Package Out:"), kReadOnly), 6);
   }
 
   // --- DMX512 to Modbus RTU master ---------------------------------------
-  auto* modbusMaster = Group(QStringLiteral("DMX512--to-->Modbus RTU Master Mode(the slave, no neet to ask)"),
+  auto* modbusMaster = Group(tr("DMX512--to-->Modbus RTU Master Mode(the slave, no neet to ask)"),
                              content_);
   {
     auto* g = new QGridLayout(modbusMaster);
-    b.Row(g, 0, 0, QStringLiteral("Slave address:"), b.Edit(1121, QStringLiteral("Slave address:"), kDigits));
-    b.Row(g, 0, 2, QStringLiteral("Start register address:"),
-          b.Edit(1122, QStringLiteral("Start register address:"), kDigits));
-    g->addWidget(b.Label(QStringLiteral("(DMX start channel)")), 1, 3);
-    b.Row(g, 0, 4, QStringLiteral("Total number of registers:"),
-          b.Edit(1123, QStringLiteral("Total number of registers:"), kDigits));
-    g->addWidget(b.Label(QStringLiteral("(total number of DMX channels)")), 1, 5);
-    b.Row(g, 0, 6, QStringLiteral("Send Mode"), b.Combo(1124, QStringLiteral("Send Mode")));
-    b.Row(g, 0, 8, QStringLiteral("Send Interval(ms)"), b.Edit(1125, QStringLiteral("Send Interval(ms)"), kDigits));
-    g->addWidget(b.Button(1115, QStringLiteral("Send->Modify")), 1, 7);
-    g->addWidget(b.Button(1126, QStringLiteral("Read Settings")), 1, 8);
+    b.Row(g, 0, 0, tr("Slave address:"), b.Edit(1121, tr("Slave address:"), kDigits));
+    b.Row(g, 0, 2, tr("Start register address:"),
+          b.Edit(1122, tr("Start register address:"), kDigits));
+    g->addWidget(b.Label(tr("(DMX start channel)")), 1, 3);
+    b.Row(g, 0, 4, tr("Total number of registers:"),
+          b.Edit(1123, tr("Total number of registers:"), kDigits));
+    g->addWidget(b.Label(tr("(total number of DMX channels)")), 1, 5);
+    b.Row(g, 0, 6, tr("Send Mode"), b.Combo(1124, tr("Send Mode")));
+    b.Row(g, 0, 8, tr("Send Interval(ms)"), b.Edit(1125, tr("Send Interval(ms)"), kDigits));
+    g->addWidget(b.Button(1115, tr("Send->Modify")), 1, 7);
+    g->addWidget(b.Button(1126, tr("Read Settings")), 1, 8);
   }
 
   // --- Right-hand column ----------------------------------------------------
   auto* right = new QVBoxLayout;
   {
-    auto* status = b.MultiEdit(1000, QStringLiteral(" Status information:"));
-    right->addWidget(b.Label(QStringLiteral(" Status information:"), status));
+    auto* status = b.MultiEdit(1000, tr(" Status information:"));
+    right->addWidget(b.Label(tr(" Status information:"), status));
     status->setMinimumHeight(90);
     right->addWidget(status);
-    auto* info = b.MultiEdit(1007, QStringLiteral("Device information："));
-    right->addWidget(b.Label(QStringLiteral("Device information："), info));
+    auto* info = b.MultiEdit(1007, tr("Device information："));
+    right->addWidget(b.Label(tr("Device information："), info));
     info->setMinimumHeight(64);
     right->addWidget(info);
 
-    auto* upgrade = Group(QStringLiteral("Upgrade Firmware control"), content_);
+    auto* upgrade = Group(tr("Upgrade Firmware control"), content_);
     auto* ul = new QGridLayout(upgrade);
-    ul->addWidget(b.Button(1004, QStringLiteral("Open \n Firmware file")), 0, 0);
-    ul->addWidget(b.Button(1002, QStringLiteral("Start \nUpgrading firmware")), 0, 1);
-    auto* path = b.MultiEdit(1006, QStringLiteral("Firmware file path:"));
+    ul->addWidget(b.Button(1004, tr("Open \n Firmware file")), 0, 0);
+    ul->addWidget(b.Button(1002, tr("Start \nUpgrading firmware")), 0, 1);
+    auto* path = b.MultiEdit(1006, tr("Firmware file path:"));
     path->setMaximumHeight(60);
-    ul->addWidget(b.Label(QStringLiteral("Firmware file path:"), path), 1, 0, 1, 2);
+    ul->addWidget(b.Label(tr("Firmware file path:"), path), 1, 0, 1, 2);
     ul->addWidget(path, 2, 0, 1, 2);
     auto* progress = Named(new QProgressBar(upgrade), 1005);
-    progress->setAccessibleDescription(QStringLiteral("Update Progress"));
+    progress->setAccessibleDescription(tr("Update Progress"));
     progress->setRange(0, 100);
     progress->setValue(0);
-    ul->addWidget(b.Label(QStringLiteral("Update Progress:"), progress), 3, 0, 1, 2);
+    ul->addWidget(b.Label(tr("Update Progress:"), progress), 3, 0, 1, 2);
     ul->addWidget(progress, 4, 0, 1, 2);
-    ul->addWidget(b.Button(1017, QStringLiteral("Read MCU-ID")), 5, 0);
-    ul->addWidget(b.Button(1018, QStringLiteral("Read MCU-Mode")), 5, 1);
+    ul->addWidget(b.Button(1017, tr("Read MCU-ID")), 5, 0);
+    ul->addWidget(b.Button(1018, tr("Read MCU-Mode")), 5, 1);
     right->addWidget(upgrade);
 
     auto* skinRow = new QHBoxLayout;
-    auto* skin = b.Combo(1035, QStringLiteral("Skin:"));
-    skinRow->addWidget(b.Label(QStringLiteral("Skin:"), skin));
+    auto* skin = b.Combo(1035, tr("Skin:"));
+    skinRow->addWidget(b.Label(tr("Skin:"), skin));
     skinRow->addWidget(skin, 1);
     right->addLayout(skinRow);
-    right->addWidget(b.Button(1075, QStringLiteral("Open \n Test and Debug Window...")));
+    // The language, beside the skin. The languages are named in their own words,
+    // so a user finds the one they read whichever is shown.
+    auto* languageRow = new QHBoxLayout;
+    auto* language = new QComboBox(content_);
+    language->setObjectName(QStringLiteral("languageCombo"));
+    language->setAccessibleDescription(QStringLiteral("Language"));
+    language->addItem(QStringLiteral("English"), QString::fromLatin1(kLanguageEnglish));
+    language->addItem(QStringLiteral("简体中文"), QString::fromLatin1(kLanguageChinese));
+    languageRow->addWidget(b.Label(tr("Language:"), language));
+    languageRow->addWidget(language, 1);
+    right->addLayout(languageRow);
+    auto* languageNote = new QLabel(tr("The language changes at the next start."), content_);
+    languageNote->setObjectName(QStringLiteral("languageNote"));
+    languageNote->setWordWrap(true);
+    languageNote->hide();
+    right->addWidget(languageNote);
+    right->addWidget(b.Button(1075, tr("Open \n Test and Debug Window...")));
     auto* maint = new QHBoxLayout;
-    maint->addWidget(b.Button(1001, QStringLiteral("Reset Device")));
-    maint->addWidget(b.Button(1062, QStringLiteral("Restore factory settings")));
+    maint->addWidget(b.Button(1001, tr("Reset Device")));
+    maint->addWidget(b.Button(1062, tr("Restore factory settings")));
     right->addLayout(maint);
-    right->addWidget(b.Button(1127, QStringLiteral("Move window-->")));
+    right->addWidget(b.Button(1127, tr("Move window-->")));
     right->addStretch(1);
 
     auto* conv = new QHBoxLayout;
     auto* hexDec = Group(QStringLiteral("HEX<--->DEC"), content_);
     auto* hl = new QVBoxLayout(hexDec);
-    auto* dec = b.Edit(1063, QStringLiteral("Values (DEC):"), kDigits);
-    hl->addWidget(b.Label(QStringLiteral("Values (DEC):"), dec));
+    auto* dec = b.Edit(1063, tr("Values (DEC):"), kDigits);
+    hl->addWidget(b.Label(tr("Values (DEC):"), dec));
     hl->addWidget(dec);
-    auto* hex = b.Edit(1064, QStringLiteral("Values (HEX):"), kReadOnly);
-    hl->addWidget(b.Label(QStringLiteral("Values (HEX):"), hex));
+    auto* hex = b.Edit(1064, tr("Values (HEX):"), kReadOnly);
+    hl->addWidget(b.Label(tr("Values (HEX):"), hex));
     hl->addWidget(hex);
     conv->addWidget(hexDec);
-    auto* textCode = Group(QStringLiteral("Text machine internal code"), content_);
+    auto* textCode = Group(tr("Text machine internal code"), content_);
     auto* tl = new QVBoxLayout(textCode);
-    auto* str = b.Edit(1065, QStringLiteral("Character String:"));
-    tl->addWidget(b.Label(QStringLiteral("Character String:"), str));
+    auto* str = b.Edit(1065, tr("Character String:"));
+    tl->addWidget(b.Label(tr("Character String:"), str));
     tl->addWidget(str);
-    auto* code = b.Edit(1066, QStringLiteral("Text Code(HEX):"), kReadOnly);
-    tl->addWidget(b.Label(QStringLiteral("Text Code(HEX):"), code));
+    auto* code = b.Edit(1066, tr("Text Code(HEX):"), kReadOnly);
+    tl->addWidget(b.Label(tr("Text Code(HEX):"), code));
     tl->addWidget(code);
     conv->addWidget(textCode, 1);
     right->addLayout(conv);

@@ -1,5 +1,6 @@
 #include "app/skins.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "common/ini_file.h"
@@ -24,10 +25,10 @@ QString SkinWord(uint8_t skin) {
 
 QString SkinEntry(uint8_t skin) {
   switch (skin) {
-    case 0: return QStringLiteral("Light gray");
-    case 1: return QStringLiteral("Light black");
-    case 2: return QStringLiteral("Light green");
-    default: return QStringLiteral("Light blue");
+    case 0: return QCoreApplication::translate("dalvo::CDalvoDlg", "Light gray");
+    case 1: return QCoreApplication::translate("dalvo::CDalvoDlg", "Light black");
+    case 2: return QCoreApplication::translate("dalvo::CDalvoDlg", "Light green");
+    default: return QCoreApplication::translate("dalvo::CDalvoDlg", "Light blue");
   }
 }
 

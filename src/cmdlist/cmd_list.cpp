@@ -2,6 +2,7 @@
 
 #include "common/decimal_text.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -48,8 +49,10 @@ void CmdLineTable::Assign(const CmdLineRecords& records) {
 }
 
 QStringList DmxChannelModeNames() {
-  return {QStringLiteral("1CH Mode"), QStringLiteral("2CH Mode"), QStringLiteral("4CH Mode"),
-          QStringLiteral("8CH Mode"), QStringLiteral("16CH Mode")};
+  return {
+      QCoreApplication::translate("CommandList", "1CH Mode"), QCoreApplication::translate("CommandList", "2CH Mode"),
+      QCoreApplication::translate("CommandList", "4CH Mode"), QCoreApplication::translate("CommandList", "8CH Mode"),
+      QCoreApplication::translate("CommandList", "16CH Mode")};
 }
 
 QString DmxRangeLabel(int mode, int row) {
@@ -89,13 +92,16 @@ int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
 }
 
 QString BurnCountText(int lines, int leftOut) {
-  QString text = QStringLiteral("There are %1 command lines").arg(lines);
-  if (leftOut == 1) text += QStringLiteral("\r\n1 line left out: its command text is not valid");
-  if (leftOut > 1) text += QStringLiteral("\r\n%1 lines left out: their command text is not valid").arg(leftOut);
+  QString text = QCoreApplication::translate("CommandList", "There are %1 command lines").arg(lines);
+  if (leftOut == 1)
+    text += QCoreApplication::translate("CommandList", "\r\n1 line left out: its command text is not valid");
+  if (leftOut > 1)
+    text += QCoreApplication::translate("CommandList", "\r\n%1 lines left out: their command text is not valid")
+                .arg(leftOut);
   return text;
 }
 
-QString CommandOverrunText() { return QStringLiteral("The command is too long!! error"); }
+QString CommandOverrunText() { return QCoreApplication::translate("CommandList", "The command is too long!! error"); }
 
 void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int cmdAreaLimit,
                          QStringList* messages) {

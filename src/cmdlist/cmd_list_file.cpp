@@ -1,5 +1,6 @@
 #include "cmdlist/cmd_list_file.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "common/ansi_codec.h"
@@ -30,7 +31,7 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
     bool ok = false;
     ini = IniFile::Load(path, &ok);
     if (!ok) {
-      if (error) *error = QStringLiteral("the existing file cannot be read");
+      if (error) *error = QCoreApplication::translate("CommandList", "the existing file cannot be read");
       return false;
     }
   }
@@ -83,13 +84,14 @@ bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
   bool readable = false;
   const IniFile ini = IniFile::Load(path, &readable);
   if (!readable) {
-    if (error) *error = QStringLiteral("The file cannot be read.");
+    if (error) *error = QCoreApplication::translate("CommandList", "The file cannot be read.");
     return false;
   }
   if (!HasListKeys(ini)) {
     if (error) {
-      *error = QStringLiteral("This is not a command list file: it has no [CMD_LIST] section with "
-                              "command lines (CmdLine1 ... CmdLine32).");
+      *error = QCoreApplication::translate("CommandList",
+                                           "This is not a command list file: it has no [CMD_LIST] section with "
+                                           "command lines (CmdLine1 ... CmdLine32).");
     }
     return false;
   }

@@ -1,5 +1,6 @@
 #include "cmdlist/cmd_list_jobs.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "device/device_link.h"
@@ -22,16 +23,21 @@ CmdListJobs::CmdListJobs(DeviceLink& link, DeviceWorker& worker, CmdLineTable& t
                          Reporter reporter)
     : link_(link), worker_(worker), table_(table), reporter_(std::move(reporter)) {}
 
-QString CmdListJobs::StartBurningText() { return QStringLiteral("Start burning command list!!!"); }
+QString CmdListJobs::StartBurningText() {
+  return QCoreApplication::translate("CommandList", "Start burning command list!!!");
+}
 QString CmdListJobs::BurnSuccessText() {
-  return QStringLiteral("Send all command lines! Burning command list to device successfully!");
+  return QCoreApplication::translate("CommandList",
+                                     "Send all command lines! Burning command list to device successfully!");
 }
 QString CmdListJobs::BurnFailedText() {
-  return QStringLiteral("USB communication timeout error! Burning list failed!");
+  return QCoreApplication::translate("CommandList", "USB communication timeout error! Burning list failed!");
 }
-QString CmdListJobs::ReadCompletedText() { return QStringLiteral("Read command list completed!"); }
+QString CmdListJobs::ReadCompletedText() {
+  return QCoreApplication::translate("CommandList", "Read command list completed!");
+}
 QString CmdListJobs::ReadFailedText() {
-  return QStringLiteral("USB communication timeout error! Reading list failed!");
+  return QCoreApplication::translate("CommandList", "USB communication timeout error! Reading list failed!");
 }
 
 void CmdListJobs::Status(const QString& text) const {

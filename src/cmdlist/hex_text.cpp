@@ -1,5 +1,6 @@
 #include "cmdlist/hex_text.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <vector>
 
@@ -62,20 +63,20 @@ class ByteBuilder {
 
 }  // namespace
 
-QString IllegalCharactersText() { return QStringLiteral("Illegal characters!"); }
+QString IllegalCharactersText() { return QCoreApplication::translate("CommandText", "Illegal characters!"); }
 
 QString TooManyBytesText() {
-  return QStringLiteral("Too many bytes! At most 255 bytes can be read at a time.");
+  return QCoreApplication::translate("CommandText", "Too many bytes! At most 255 bytes can be read at a time.");
 }
 
 QString CommandTooLongText(int cmdAreaLimit, int firmwareVersion) {
   const QString lead =
       firmwareVersion >= 15
-          ? QStringLiteral("The command is too long!!Supports up to 51 bytes,V1.5 MaxLen=")
-          : QStringLiteral(
-                "The command is too long!!You can upgrade to V1.5, Supports up to 51 bytes;The "
-                "current version supports MaxLen=");
-  return lead + QStringLiteral("%1 Bytes").arg(cmdAreaLimit - 1);
+          ? QCoreApplication::translate("CommandText", "The command is too long!!Supports up to 51 bytes,V1.5 MaxLen=")
+          : QCoreApplication::translate("CommandText",
+                                        "The command is too long!!You can upgrade to V1.5, Supports up to 51 bytes;The "
+                                        "current version supports MaxLen=");
+  return lead + QCoreApplication::translate("CommandText", "%1 Bytes").arg(cmdAreaLimit - 1);
 }
 
 HexOutcome ParseHexBytes(const QString& text, ByteList& out) {

@@ -64,11 +64,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
   if (f.write(data) != data.size() || !f.flush()) return fail(f.errorString());
 #if !defined(Q_OS_WIN)
   // The bytes reach the disk before the name does.
-  if (::fsync(f.handle()) != 0) return fail(QStringLiteral("cannot write %1 to the disk").arg(tmp));
+  if (::fsync(f.handle()) != 0)
+    return fail(QCoreApplication::translate("Files", "cannot write %1 to the disk").arg(tmp));
 #endif
   f.close();
   if (info.exists()) f.setPermissions(QFile::permissions(path));
-  if (!ReplaceFile(tmp, path)) return fail(QStringLiteral("cannot replace %1").arg(path));
+  if (!ReplaceFile(tmp, path)) return fail(QCoreApplication::translate("Files", "cannot replace %1").arg(path));
   return true;
 }
 

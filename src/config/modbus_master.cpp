@@ -1,5 +1,6 @@
 #include "config/modbus_master.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 #include "config/settings_common.h"
@@ -23,11 +24,13 @@ int CheckModbusAnswer(const Reply& reply, MyModbusMaster* record) {
 }
 
 QString ModbusWriteResultText(const Reply& reply) {
-  if (!reply.checksumOk) return QStringLiteral("Failed to set Modbus RTU Master mode parameters 3！");
-  if (!reply.codeOk) return QStringLiteral("Failed to set Modbus RTU Master mode parameters2！");
+  if (!reply.checksumOk)
+    return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters 3！");
+  if (!reply.codeOk)
+    return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters2！");
   if (reply.status() != 0)
-    return QStringLiteral("Failed to set Modbus RTU Master mode parameters 失败1！");
-  return QStringLiteral("Successfully set Modbus RTU master mode！");
+    return QCoreApplication::translate("ModbusMaster", "Failed to set Modbus RTU Master mode parameters 失败1！");
+  return QCoreApplication::translate("ModbusMaster", "Successfully set Modbus RTU master mode！");
 }
 
 }  // namespace dalvo::config

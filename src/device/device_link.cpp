@@ -1,5 +1,6 @@
 #include "device/device_link.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 
@@ -168,8 +169,9 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
     modelName_ = candidate->product;
     serialNumber_ = candidate->serialNumber;
     manufacturer_ = candidate->manufacturer;
-    deviceInfo_ = QStringLiteral("USB device Connected-OK！\r\nModel：") + VisibleDeviceText(modelName_) +
-                  versionText_ + QStringLiteral("\r\nSN: ") + VisibleDeviceText(serialNumber_);
+    deviceInfo_ = QCoreApplication::translate("Device", "USB device Connected-OK！\r\nModel：") +
+                  VisibleDeviceText(modelName_) + versionText_ + QStringLiteral("\r\nSN: ") +
+                  VisibleDeviceText(serialNumber_);
     vendor = vendorText_;
   }
   // The model gates the window's controls before the manufacturer is compared.

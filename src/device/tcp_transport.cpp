@@ -9,6 +9,7 @@
 // it starts, then again every 250 ms while the device is away), reads the
 // identity and queues the reports that arrive. Write sends from the caller's
 // thread under a lock; Read takes the next queued report.
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtGlobal>
@@ -252,14 +253,15 @@ class TcpTransport : public HidTransport {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || stop_.load() || !(WaitFd(fd, POLLIN, static_cast<int>(left)) & (POLLIN | POLLHUP | POLLERR))) {
         ::close(fd);
-        *problem = QStringLiteral("it did not say who it is within %1 s").arg(kIdentityTimeoutMs / 1000);
+        *problem = QCoreApplication::translate("Device", "it did not say who it is within %1 s")
+                       .arg(kIdentityTimeoutMs / 1000);
         return false;
       }
       uint8_t chunk[512];
       const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
       if (n <= 0) {
         ::close(fd);
-        *problem = QStringLiteral("it closed the connection before saying who it is");
+        *problem = QCoreApplication::translate("Device", "it closed the connection before saying who it is");
         return false;
       }
       buffer.insert(buffer.end(), chunk, chunk + n);
@@ -271,7 +273,7 @@ class TcpTransport : public HidTransport {
       }
       if (buffer.size() > 64 * 1024) {
         ::close(fd);
-        *problem = QStringLiteral("its identity line is not valid");
+        *problem = QCoreApplication::translate("Device", "its identity line is not valid");
         return false;
       }
     }
@@ -279,7 +281,7 @@ class TcpTransport : public HidTransport {
         QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(newline)));
     if (!doc.isObject()) {
       ::close(fd);
-      *problem = QStringLiteral("its identity line is not valid");
+      *problem = QCoreApplication::translate("Device", "its identity line is not valid");
       return false;
     }
     const QJsonObject o = doc.object();

@@ -1,5 +1,6 @@
 #include "firmware/firmware_image.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 
@@ -66,18 +67,19 @@ FirmwareLoad LoadFirmwareImage(const QString& path) {
 }
 
 QString FirmwareSizeText(int64_t size) {
-  return QStringLiteral("Firmware size =%1=%2k").arg(size).arg(size / 1024);
+  return QCoreApplication::translate("Firmware", "Firmware size =%1=%2k").arg(size).arg(size / 1024);
 }
 
 QString FirmwareLoadedText(int64_t size) {
-  return QStringLiteral("Read firmware file Successfully!\r\n") +
-         QStringLiteral("Firmware size= %1 =%2k").arg(size).arg(size / 1024);
+  return QCoreApplication::translate("Firmware", "Read firmware file Successfully!\r\n") +
+         QCoreApplication::translate("Firmware", "Firmware size= %1 =%2k").arg(size).arg(size / 1024);
 }
 
-QString ReadFileErrText() { return QStringLiteral("Read File Err！"); }
+QString ReadFileErrText() { return QCoreApplication::translate("Firmware", "Read File Err！"); }
 
 QString NameTooLongText(const QString& name, int bytes) {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+             "Firmware",
              "The firmware file name \"%1\" is too long (%2 bytes). The device accepts names of at "
              "most %3 bytes: rename the file and choose it again.")
       .arg(name)
@@ -86,7 +88,8 @@ QString NameTooLongText(const QString& name, int bytes) {
 }
 
 QString ImageTooLargeText(int64_t size) {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+             "Firmware",
              "The firmware file is too large (%1 bytes). Images of at most %2 bytes (1 MiB) can be "
              "upgraded: is this the right file?")
       .arg(size)
@@ -94,7 +97,8 @@ QString ImageTooLargeText(int64_t size) {
 }
 
 QString ShortReadText(int64_t got, int64_t size) {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+             "Firmware",
              "The firmware file could not be read completely (%1 of %2 bytes). The upgrade was not "
              "started.")
       .arg(got)

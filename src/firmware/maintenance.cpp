@@ -1,5 +1,7 @@
 #include "firmware/maintenance.h"
 
+#include <QCoreApplication>
+
 namespace dalvo {
 
 namespace {
@@ -16,7 +18,7 @@ QString CommandResultText(const Reply& reply, uint8_t command, const QString& su
   if (reply.complete() && reply.checksumOk && reply.report[1] == ResponseCode(command) && reply.status() == 0) {
     return success;
   }
-  return QStringLiteral("USB communication error!");
+  return QCoreApplication::translate("Firmware", "USB communication error!");
 }
 }  // namespace
 
@@ -28,7 +30,7 @@ int IdentityReadError(const Reply& reply) {
 }
 
 QString FormatMcuId(const uint8_t* p) {
-  return QStringLiteral("ID Info=0x%1; 0x%2; 0x%3; 0x%4\r\n")
+  return QCoreApplication::translate("Firmware", "ID Info=0x%1; 0x%2; 0x%3; 0x%4\r\n")
       .arg(Hex(Le32(p), 8), Hex(Le16(p + 6), 4), Hex(Le16(p + 4), 4), Hex(Le16(p + 8), 4));
 }
 
@@ -37,29 +39,30 @@ QString McuIdText(const Reply& reply) {
   // A correct 0xE0 answer that does not carry the 10 identity bytes is not the
   // answer asked for.
   if (error == 0 && reply.length() != kMcuIdLength) error = 1;
-  if (error != 0) return QStringLiteral("Failed to read ID!Err=%1").arg(error);
+  if (error != 0) return QCoreApplication::translate("Firmware", "Failed to read ID!Err=%1").arg(error);
   return FormatMcuId(reply.payload());
 }
 
 std::optional<QString> McuModeText(const Reply& reply) {
   const int error = IdentityReadError(reply);
-  if (error != 0) return QStringLiteral("Failed to read running parameters!Err=%1").arg(error);
+  if (error != 0) return QCoreApplication::translate("Firmware", "Failed to read running parameters!Err=%1").arg(error);
   switch (reply.status()) {
     case 15:
-      return QStringLiteral("IAP upgrade mode!");
+      return QCoreApplication::translate("Firmware", "IAP upgrade mode!");
     case 16:
-      return QStringLiteral("Normal APP operation mode!");
+      return QCoreApplication::translate("Firmware", "Normal APP operation mode!");
     default:
       return std::nullopt;
   }
 }
 
 QString RestartText(const Reply& reply) {
-  return CommandResultText(reply, CMD_RESTART, QStringLiteral("Restart Successful!"));
+  return CommandResultText(reply, CMD_RESTART, QCoreApplication::translate("Firmware", "Restart Successful!"));
 }
 
 QString FactoryResetText(const Reply& reply) {
-  return CommandResultText(reply, CMD_FACTORY_RESET, QStringLiteral("Factory reset successful!"));
+  return CommandResultText(reply, CMD_FACTORY_RESET,
+                           QCoreApplication::translate("Firmware", "Factory reset successful!"));
 }
 
 }  // namespace dalvo

@@ -1,5 +1,6 @@
 #include "firmware/upgrade_job.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "device/device_link.h"
@@ -48,8 +49,10 @@ std::vector<uint8_t> UpgradeJob::StartPayload(uint32_t size, const QByteArray& n
   return p;
 }
 
-QString UpgradeJob::TimeoutText() { return QStringLiteral("USB communication timeout error! Upgrade failed!"); }
-QString UpgradeJob::SuccessText() { return QStringLiteral("Upgrade successful!"); }
+QString UpgradeJob::TimeoutText() {
+  return QCoreApplication::translate("Firmware", "USB communication timeout error! Upgrade failed!");
+}
+QString UpgradeJob::SuccessText() { return QCoreApplication::translate("Firmware", "Upgrade successful!"); }
 
 void UpgradeJob::Status(const QString& text) const {
   if (reporter_.status) reporter_.status(text);
@@ -117,7 +120,7 @@ int UpgradeJob::RunUpgrade() {
     if (!Wait(500)) return;
     const Reply reply = AwaitLoaderReport(CMD_UPGRADE_DATA, {kFinished, kCheckFailed});
     if (reply.valid() && reply.status() == kFinished) {
-      Status(QStringLiteral("Check Firmware successful!"));
+      Status(QCoreApplication::translate("Firmware", "Check Firmware successful!"));
       step = kUpgradeFinished;
       if (!Wait(1000)) return;
       worker_.mcuMode = MCU_MODE_IAP;
@@ -126,7 +129,7 @@ int UpgradeJob::RunUpgrade() {
     } else if (reply.valid() && reply.status() == kCheckFailed) {
       // The loader rejected the image it received: say so, not just that a report came.
       step = kUpgradeNone;
-      Status(QStringLiteral("Check APP error! Please perform the upgrade again!") +
+      Status(QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!") +
              QStringLiteral("AppSize=%1").arg(dataOffset));
       Position(0);
       Wait(1000);
@@ -148,7 +151,7 @@ int UpgradeJob::RunUpgrade() {
         Position(0);
         const Reply reply = link_.Request(CMD_UPGRADE_START, StartPayload(size, image->nameBytes), kAttempts, mayContinue);
         if (reply.valid() && reply.status() == kAccepted) {
-          Status(QStringLiteral("...Check firmware is OK!!!"));
+          Status(QCoreApplication::translate("Firmware", "...Check firmware is OK!!!"));
           step = kUpgradeHeader;
           headerOffset = 0;
           upgradePacketNo = 0;
@@ -156,7 +159,8 @@ int UpgradeJob::RunUpgrade() {
           failures = 0;
           Wait(1000);
         } else if (reply.valid() && reply.status() == kNameMismatch) {
-          Status(QStringLiteral("...The firmware file Name does not match the device Model!!!"));
+          Status(
+              QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!"));
           if (Wait(1000)) startHeaderFailure();
         } else {
           startHeaderFailure();
@@ -184,7 +188,7 @@ int UpgradeJob::RunUpgrade() {
         if (ready.valid() && ready.status() == kReady) {
           upgradePacketNo = 0;
           step = kUpgradeData;
-          Status(QStringLiteral("Updating firmware..., Please ensure stable USB power!!"));
+          Status(QCoreApplication::translate("Firmware", "Updating firmware..., Please ensure stable USB power!!"));
           Wait(2000);
         } else {
           step = kUpgradeNone;
@@ -221,24 +225,24 @@ int UpgradeJob::RunUpgrade() {
             showDataProgress();
             dataOffset += k;
             lastLength = k;
-            Status(QStringLiteral("Bytes transmitted =%1").arg(dataOffset));
+            Status(QCoreApplication::translate("Firmware", "Bytes transmitted =%1").arg(dataOffset));
             if (dataOffset >= size) finalCheck();
             break;
           case kFinished:
             step = kUpgradeNone;
-            Status(QStringLiteral("Upgrade successful! It will auto restart and run!"));
+            Status(QCoreApplication::translate("Firmware", "Upgrade successful! It will auto restart and run!"));
             Position(0);
             Wait(1000);
             break;
           case kCheckFailed:
             step = kUpgradeNone;
-            Status(QStringLiteral("Check APP error! Please perform the upgrade again!") +
+            Status(QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!") +
                    QStringLiteral("AppSize=%1").arg(dataOffset));
             Position(0);
             Wait(1000);
             break;
           case kPacketError: {
-            Status(QStringLiteral("Package error!"));
+            Status(QCoreApplication::translate("Firmware", "Package error!"));
             // Where the device wants to go on. An offset outside the image's
             // data would read past the image: it is not followed.
             uint32_t next = dataOffset;

@@ -25,7 +25,7 @@ namespace {
 
 enum Column { kColRange = 0, kColLine, kColCommand, kColTime, kColBytes, kColRemark, kColumnCount };
 
-const QString kBusyText = QStringLiteral("Running...!!! Operation not allowed!!!");
+
 const QString kListFilter = QStringLiteral("CmdList(*.ini)");
 
 // Draws the grid lines of the list around every cell.
@@ -110,10 +110,10 @@ void CmdListUi::SetUp() {
 
   // Six columns, left-aligned.
   m_cmdList->setColumnCount(kColumnCount);
-  m_cmdList->setHeaderLabels({QStringLiteral("DMX Value Range"), QStringLiteral("Line"),
-                              QStringLiteral("HEX Command(Multiple Commands,Add\";\"Separat)"),
-                              QStringLiteral("Time"), QStringLiteral("Bytes"),
-                              QStringLiteral("Function Remarks")});
+  m_cmdList->setHeaderLabels({tr("DMX Value Range"), tr("Line"),
+                              tr("HEX Command(Multiple Commands,Add\";\"Separat)"),
+                              tr("Time"), tr("Bytes"),
+                              tr("Function Remarks")});
   const int widths[kColumnCount] = {115, 40, 450, 40, 45, 140};
   for (int c = 0; c < kColumnCount; ++c) {
     m_cmdList->setColumnWidth(c, widths[c]);
@@ -171,7 +171,7 @@ QString CmdListUi::CmdListFolder() const {
 bool CmdListUi::ListJobRunning() const {
   const uint8_t state = ctx_.worker->runState();
   if (state != kRunBurnList && state != kRunReadList) return false;
-  ctx_.Message(kBusyText);
+  ctx_.Message(BusyText());
   return true;
 }
 
@@ -205,7 +205,7 @@ void CmdListUi::OnBnClickedModifyLine() {
   if (ListJobRunning()) return;
   const QString text = cmdText_->text();
   if (text.isEmpty()) {
-    ctx_.dialogs->ShowMessage(ctx_.window, QStringLiteral("Command empty!!"), ProgramTitle());
+    ctx_.dialogs->ShowMessage(ctx_.window, tr("Command empty!!"), ProgramTitle());
     return;
   }
   QTreeWidgetItem* item = m_cmdList->topLevelItem(m_curLine);
@@ -243,7 +243,7 @@ void CmdListUi::OnEnChangeCmdText() {
   uint8_t scratchCount = 0;
   std::array<uint8_t, kCmdAreaSize> scratchArea{};
   const int total = PackCommandText(ctx_, text, scratchCount, scratchArea);
-  lengthLabel_->setText(QStringLiteral("Len=%1 Bytes").arg(total));
+  lengthLabel_->setText(tr("Len=%1 Bytes").arg(total));
 }
 
 void CmdListUi::OnEnChangeInterval() {
@@ -251,7 +251,7 @@ void CmdListUi::OnEnChangeInterval() {
   if (value < 1 || value > 10000) {
     interval_->setText(QStringLiteral("10"));
     ctx_.dialogs->ShowMessage(ctx_.window,
-                              QStringLiteral("The command interval must be within 1ms~10000ms"),
+                              tr("The command interval must be within 1ms~10000ms"),
                               ProgramTitle());
   }
 }
@@ -337,27 +337,27 @@ void CmdListUi::FillListFromRecords(const CmdLineRecords& records) {
 // --- list files -------------------------------------------------------------------
 
 void CmdListUi::OnBnClickedSaveCmdList() {
-  const QString chosen = ctx_.dialogs->GetSaveFileName(ctx_.window, QStringLiteral("Save CmdList"),
+  const QString chosen = ctx_.dialogs->GetSaveFileName(ctx_.window, tr("Save CmdList"),
                                                        CmdListFolder(), kListFilter);
   if (chosen.isEmpty()) return;
   const QString path = CmdListSavePath(chosen);
   QString error;
   if (!SaveCmdListFile(path, ReadRows(), &error)) {
-    ctx_.Message(QStringLiteral("Save command list failed!\r\n%1\r\n%2")
+    ctx_.Message(tr("Save command list failed!\r\n%1\r\n%2")
                      .arg(QDir::toNativeSeparators(path), error));
   }
 }
 
 void CmdListUi::OnBnClickedImportCmdList() {
   if (ListJobRunning()) return;
-  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, QStringLiteral("Open CmdList"),
+  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, tr("Open CmdList"),
                                                      CmdListFolder(), kListFilter);
   if (path.isEmpty()) return;
   CmdListRows rows;
   QString error;
   if (!ImportCmdListFile(path, &rows, &error)) {
     // Nothing of the list changes.
-    ctx_.Message(QStringLiteral("Import command list failed!\r\n%1\r\n%2\r\nThe command list was left as it was.")
+    ctx_.Message(tr("Import command list failed!\r\n%1\r\n%2\r\nThe command list was left as it was.")
                      .arg(QDir::toNativeSeparators(path), error));
     return;
   }
@@ -379,7 +379,7 @@ void CmdListUi::OnBnClickedBurnCmdList() {
   int lines = 0;
   for (const auto& r : records) lines += r.cmdCount != 0 ? 1 : 0;
   if (lines == 0) {
-    ctx_.Message(QStringLiteral("The command list is empty, no commands!"));
+    ctx_.Message(tr("The command list is empty, no commands!"));
     return;
   }
   ctx_.Message(BurnCountText(lines, leftOut));

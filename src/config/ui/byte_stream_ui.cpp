@@ -1,6 +1,7 @@
 #include "config/ui/byte_stream_ui.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -28,7 +29,9 @@ constexpr int kPacketOut = 1013, kInterval = 1014, kTotal = 1016, kSyncHead = 10
               kCheckMode = 1040, kSendMode = 1041, kStartByte = 1049, kChannelValues = 1050,
               kRange = 1057;
 
-QString SyncHeadTooLongText() { return QStringLiteral("The synchronization header cannot exceed 8 bytes!!"); }
+QString SyncHeadTooLongText() {
+  return QCoreApplication::translate("ByteStream", "The synchronization header cannot exceed 8 bytes!!");
+}
 }  // namespace
 
 ByteStreamUi::ByteStreamUi(WindowContext& ctx, QObject* parent) : QObject(parent), ctx_(ctx) {
@@ -80,7 +83,7 @@ void ByteStreamUi::OnCbnSelchangeStartChannel() {
 
 void ByteStreamUi::OnEnChangeSendInterval() {
   if (IntervalOutOfRange(MustCtl<QLineEdit>(ctx_.window, kInterval)->text()))
-    ctx_.Message(QStringLiteral("The interval between sending commands must be within 1ms~10000ms"));
+    ctx_.Message(tr("The interval between sending commands must be within 1ms~10000ms"));
 }
 
 void ByteStreamUi::OnEnChangeChannelValues() { CutAtIllegalCharacter(kChannelValues); }
@@ -119,7 +122,7 @@ void ByteStreamUi::OnBnClickedSetDmxToUart() {
   const auto payload = DmxToUartWritePayload(dmxToUart_);
   const Reply reply = ctx_.link->Request(CMD_SET_DMX_TO_UART, payload, 1);
   if (WriteAccepted(reply))
-    ctx_.SetStatus(QStringLiteral("Successfully set DMX to serial stream parameters!"));
+    ctx_.SetStatus(tr("Successfully set DMX to serial stream parameters!"));
 }
 
 void ByteStreamUi::OnBnClickedReadDmxToUart() {
@@ -145,11 +148,11 @@ void ByteStreamUi::OnBnClickedReadDmxToUart() {
     if (!SelectIndex(MustCtl<QComboBox>(w, kSendMode), r.sendMode)) error = 1;
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendInterval));
     if (error == 0) {
-      ctx_.SetStatus(QStringLiteral("Read DMX to serial stream parameters successfully!"));
+      ctx_.SetStatus(tr("Read DMX to serial stream parameters successfully!"));
       return;
     }
   }
-  ctx_.SetStatus(QStringLiteral("Failed to read DMX to serial stream parameters!Err=%1").arg(error));
+  ctx_.SetStatus(tr("Failed to read DMX to serial stream parameters!Err=%1").arg(error));
 }
 
 void ByteStreamUi::OnBnClickedCreateByteStream() {

@@ -28,7 +28,7 @@ ModbusMasterUi::ModbusMasterUi(WindowContext& ctx, QObject* parent) : QObject(pa
 }
 
 QString ModbusMasterUi::IntervalRangeText() {
-  return QStringLiteral("The send interval must be within 0ms~65535ms!");
+  return tr("The send interval must be within 0ms~65535ms!");
 }
 
 void ModbusMasterUi::OnBnClickedSendModbusMaster() {
@@ -39,19 +39,19 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
   // Each field is stored as soon as it has passed its check.
   const int32_t slave = ParseDecimalLong(MustCtl<QLineEdit>(w, kSlave)->text());
   if (slave < 0 || slave > 255) {
-    ctx_.Message(QStringLiteral("The Slave of address is too large！"));
+    ctx_.Message(tr("The Slave of address is too large！"));
     return;
   }
   modbusMaster_.slaveAddress = static_cast<uint8_t>(slave);
   const int32_t start = ParseDecimalLong(MustCtl<QLineEdit>(w, kStartRegister)->text());
   if (start < 0 || start > 65535) {
-    ctx_.Message(QStringLiteral("The start register is too large！"));
+    ctx_.Message(tr("The start register is too large！"));
     return;
   }
   modbusMaster_.startRegister = static_cast<uint16_t>(start);
   const int32_t count = ParseDecimalLong(MustCtl<QLineEdit>(w, kCount)->text());
   if (count < 0 || count > kMaxRegisters) {
-    ctx_.Message(QStringLiteral("The number of registers shall not exceed 123."));
+    ctx_.Message(tr("The number of registers shall not exceed 123."));
     return;
   }
   modbusMaster_.registerCount = static_cast<uint8_t>(count);
@@ -92,11 +92,11 @@ void ModbusMasterUi::OnBnClickedReadModbusMaster() {
     if (!SelectIndex(MustCtl<QComboBox>(w, kSendMode), r.sendMode)) error = 1;
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendIntervalMs));
     if (error == 0) {
-      ctx_.SetStatus(QStringLiteral("Read Modbus RTU master mode parameters successfully！"));
+      ctx_.SetStatus(tr("Read Modbus RTU master mode parameters successfully！"));
       return;
     }
   }
-  ctx_.SetStatus(QStringLiteral("Failed to read Modbus RTU master mode parameters！Err=%1").arg(error));
+  ctx_.SetStatus(tr("Failed to read Modbus RTU master mode parameters！Err=%1").arg(error));
 }
 
 }  // namespace dalvo

@@ -46,7 +46,7 @@ SerialSettingsUi::SerialSettingsUi(WindowContext& ctx, QObject* parent) : QObjec
 }
 
 QString SerialSettingsUi::BaseAddressRangeText() {
-  return QStringLiteral("The Modbus register base address must be a number within 0~65535!");
+  return tr("The Modbus register base address must be a number within 0~65535!");
 }
 
 void SerialSettingsUi::EnableSwitchControls(bool enable) {
@@ -135,7 +135,7 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
   if (rate < kRefreshRateMin || rate > kRefreshRateMax) {
     record.dmxRefreshRate = kRefreshRateMax;
     SetEditText(refresh, QString::number(kRefreshRateMax));
-    ctx_.Message(QStringLiteral("DMX refresh rate range:12~43Hz"));
+    ctx_.Message(tr("DMX refresh rate range:12~43Hz"));
   } else {
     record.dmxRefreshRate = static_cast<uint8_t>(rate);
   }
@@ -147,7 +147,7 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
   }
   const auto payload = SerialWritePayload(record);
   const Reply reply = ctx_.link->Request(CMD_WRITE_SERIAL, payload, 1);
-  if (WriteAccepted(reply)) ctx_.SetStatus(QStringLiteral("Successfully set serial port parameters!"));
+  if (WriteAccepted(reply)) ctx_.SetStatus(tr("Successfully set serial port parameters!"));
 }
 
 void SerialSettingsUi::OnBnClickedReadSerial() {
@@ -195,10 +195,10 @@ void SerialSettingsUi::OnBnClickedReadSerial() {
     SetEditText(MustCtl<QLineEdit>(w, kDmxAddress), QString::number(record.dmxAddress + 1));
 
     SelectIndex(MustCtl<QComboBox>(w, kBaudRate), BaudRateIndex(record.baudRate));
-    ctx_.SetStatus(QStringLiteral("Successfully read serial port parameters!"));
+    ctx_.SetStatus(tr("Successfully read serial port parameters!"));
   }
   if (error != 0)
-    ctx_.SetStatus(QStringLiteral("Failed to read serial port parameters!Err=%1").arg(error));
+    ctx_.SetStatus(tr("Failed to read serial port parameters!Err=%1").arg(error));
 }
 
 }  // namespace dalvo

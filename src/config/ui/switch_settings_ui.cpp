@@ -52,7 +52,7 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
   ctx_.pacing->Pause(50);
   const auto payload = SwitchWritePayload(switchSetting_);
   const Reply reply = ctx_.link->Request(CMD_WRITE_SWITCH, payload, 1);
-  if (WriteAccepted(reply)) ctx_.SetStatus(QStringLiteral("Setting switch parameters successfully!"));
+  if (WriteAccepted(reply)) ctx_.SetStatus(tr("Setting switch parameters successfully!"));
 }
 
 void SwitchSettingsUi::OnBnClickedReadSwitch() {
@@ -83,11 +83,11 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
         error = 1;
     }
     if (error == 0) {
-      ctx_.SetStatus(QStringLiteral("Read switch parameters successfully!"));
+      ctx_.SetStatus(tr("Read switch parameters successfully!"));
       return;
     }
   }
-  ctx_.SetStatus(QStringLiteral("Failed to read switch parameters!Err=%1").arg(error));
+  ctx_.SetStatus(tr("Failed to read switch parameters!Err=%1").arg(error));
 }
 
 void SwitchSettingsUi::OnCbnSelchangeScene(int controlId) {
@@ -95,7 +95,7 @@ void SwitchSettingsUi::OnCbnSelchangeScene(int controlId) {
   if (scene <= 0) return;
   if (!ctx_.link->deviceOpen()) return;
   if (ctx_.worker->runState() != 0) {
-    ctx_.Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    ctx_.Message(BusyText());
     return;
   }
   // A device that receives DMX512 has no DMX output to show the scene on.

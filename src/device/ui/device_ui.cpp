@@ -1,6 +1,7 @@
 #include "device/ui/device_ui.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -34,14 +35,15 @@ void ShowDeviceInfo(QWidget* window, const QString& text) {
 
 QString InaccessibleDeviceHint(const QString& path) {
 #if defined(Q_OS_LINUX)
-  return QStringLiteral(
-             "USB device found, but it cannot be opened: no access to %1.\r\n"
+  return QCoreApplication::translate("Device", "USB device found, but it cannot be opened: no access to %1.\r\n"
              "Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to "
              "/etc/udev/rules.d/), run: sudo udevadm control --reload && sudo udevadm trigger, "
              "then plug the device in again.")
       .arg(path);
 #else
-  return QStringLiteral("USB device found, but it cannot be opened (%1). Is another program using it?").arg(path);
+  return QCoreApplication::translate("Device",
+                                     "USB device found, but it cannot be opened (%1). Is another program using it?")
+      .arg(path);
 #endif
 }
 
@@ -73,7 +75,7 @@ bool DeviceUi::RegisterNotifications() {
 void DeviceUi::FindDevice() {
   QWidget* window = ctx_.window;
   const FindResult r = ctx_.link->FindDevice([window](uint8_t index) { ApplyModelFeatures(index, window); });
-  ShowDeviceInfo(window, ctx_.link->deviceOpen() ? ctx_.link->deviceInfo() : QStringLiteral("USB device not Found!"));
+  ShowDeviceInfo(window, ctx_.link->deviceOpen() ? ctx_.link->deviceInfo() : tr("USB device not Found!"));
   if (r.inaccessible) ctx_.SetStatus(InaccessibleDeviceHint(r.inaccessiblePath));
   // A request made while the device was away starts now.
   if (ctx_.worker) ctx_.worker->Wake();
@@ -88,7 +90,7 @@ bool DeviceUi::DeferUntilFirstSearch(std::function<void()> steps) {
 }
 
 QString DeviceUi::UnreachableText(const QString& path, const QString& problem) {
-  return QStringLiteral("The device at %1 cannot be reached: %2. Trying again.").arg(path, problem);
+  return tr("The device at %1 cannot be reached: %2. Trying again.").arg(path, problem);
 }
 
 void DeviceUi::OnDeviceUnreachable(const QString& path, const QString& problem) {
@@ -121,7 +123,7 @@ void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
     if (ctx_.worker) ctx_.worker->Wake();
     return;
   }
-  if (ctx_.link->OnRemoved(path)) ShowDeviceInfo(ctx_.window, QStringLiteral("USB device disconnected!"));
+  if (ctx_.link->OnRemoved(path)) ShowDeviceInfo(ctx_.window, tr("USB device disconnected!"));
 }
 
 }  // namespace dalvo

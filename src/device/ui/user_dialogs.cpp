@@ -7,7 +7,7 @@
 
 namespace dalvo {
 
-QString StandardCaption() { return QStringLiteral("USB Device DMX512+Uart+MIDI+SW Configure"); }
+QString StandardCaption() { return QCoreApplication::translate("Device", "USB Device DMX512+Uart+MIDI+SW Configure"); }
 
 QString ProgramTitle() {
   const QString name = QCoreApplication::applicationName();

@@ -1,5 +1,6 @@
 #include "device/ui/window_context.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 
 #include "device/device_link.h"
@@ -8,6 +9,9 @@
 #include "device/ui/user_dialogs.h"
 
 namespace dalvo {
+
+QString NoDeviceText() { return QCoreApplication::translate("Device", "USB device not found!"); }
+QString BusyText() { return QCoreApplication::translate("Device", "Running...!!! Operation not allowed!!!"); }
 
 void WindowContext::SetStatus(const QString& text) const {
   // The device texts end lines with "\r\n"; the field shows them as line breaks.
@@ -27,11 +31,11 @@ void WindowContext::Message(const QString& text) const {
 
 bool WindowContext::BusyGuard() const {
   if (!link->deviceOpen()) {
-    Message(QStringLiteral("USB device not found!"));
+    Message(NoDeviceText());
     return false;
   }
   if (worker->runState() != 0) {
-    Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    Message(BusyText());
     return false;
   }
   return true;

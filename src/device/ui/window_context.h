@@ -15,6 +15,10 @@ class Pacing;
 class UserDialogs;
 struct AppState;
 
+// The two texts of the busy guard, in the language of the window.
+QString NoDeviceText();  // "USB device not found!"
+QString BusyText();      // "Running...!!! Operation not allowed!!!"
+
 struct WindowContext {
   QWidget* window = nullptr;      // the main window; controls are found in it by id
   DeviceLink* link = nullptr;

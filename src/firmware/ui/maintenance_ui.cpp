@@ -28,13 +28,13 @@ void MaintenanceUi::OnBnClickedResetDevice() {
   ctx_.worker->SetRunState(kRunIdle);
   emit resetRequested();
   if (!ctx_.link->deviceOpen()) {
-    ctx_.Message(QStringLiteral("USB device not found!"));
+    ctx_.Message(NoDeviceText());
     return;
   }
   // Let the worker leave its current exchange.
   ctx_.pacing->Pause(300);
   if (ctx_.worker->runState() != kRunIdle) {
-    ctx_.Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    ctx_.Message(BusyText());
     ctx_.worker->SetRunState(kRunIdle);
     return;
   }
@@ -62,7 +62,7 @@ void MaintenanceUi::OnBnClickedRestoreFactory() {
   ctx_.pacing->Pause(100);
   const bool yes = ctx_.dialogs->AskYesNo(
       ctx_.window,
-      QStringLiteral("Are you sure you want to reset to factory settings? On the device, all configured parameters "
+      tr("Are you sure you want to reset to factory settings? On the device, all configured parameters "
                      "and command lines will be lost!! You can read it out first, back it up, save it as a backup, "
                      "and then proceed with the operation!"),
       StandardCaption());

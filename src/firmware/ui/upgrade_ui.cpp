@@ -41,11 +41,10 @@ UpgradeUi::UpgradeUi(WindowContext& ctx, QObject* parent)
   if (auto* b = Ctl<QPushButton>(ctx_.window, 1002)) connect(b, &QPushButton::clicked, this, &UpgradeUi::OnBnClickedStartUpgrade);
 }
 
-QString UpgradeUi::ChooseHintText() { return QStringLiteral("Please Open--》Device firmware(Model.kro)"); }
+QString UpgradeUi::ChooseHintText() { return tr("Please Open--》Device firmware(Model.kro)"); }
 
 QString UpgradeUi::CloseQuestionText() {
-  return QStringLiteral(
-      "A firmware upgrade is running. Closing the window stops it, and the device stays in its "
+  return tr("A firmware upgrade is running. Closing the window stops it, and the device stays in its "
       "upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade "
       "again to finish it.\r\nClose anyway?");
 }
@@ -57,11 +56,11 @@ void UpgradeUi::ReadFileError() {
 void UpgradeUi::OnBnClickedOpenFirmware() {
   // No device is needed to choose a file, but not while a job runs.
   if (ctx_.worker->runState() != kRunIdle || pending_) {
-    ctx_.Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    ctx_.Message(BusyText());
     return;
   }
-  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, QStringLiteral("Open"), QString(),
-                                                     QStringLiteral("Firmware file(*.kro)"));
+  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, tr("Open"), QString(),
+                                                     tr("Firmware file(*.kro)"));
   if (path.isEmpty()) return;
 
   const FirmwareChoice c = CheckFirmwareFile(path);
@@ -96,7 +95,7 @@ void UpgradeUi::After(int ms, void (UpgradeUi::*step)(uint64_t)) {
 void UpgradeUi::OnBnClickedStartUpgrade() {
   if (!ctx_.BusyGuard()) return;
   if (pending_) {
-    ctx_.Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    ctx_.Message(BusyText());
     return;
   }
   ctx_.worker->SetRunState(kRunIdle);

@@ -1,6 +1,7 @@
 #include "testwin/ui/dialig_test.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,7 +84,9 @@ void KeepPositionAtEndActions(QScrollBar* bar) {
   });
 }
 
-QString RecordedText(int n) { return QStringLiteral("Recorded current static scene to device: Scene%1").arg(n); }
+QString RecordedText(int n) {
+  return QCoreApplication::translate("TestWindow", "Recorded current static scene to device: Scene%1").arg(n);
+}
 
 }  // namespace
 
@@ -94,7 +97,7 @@ CDialigTest::CDialigTest(WindowContext& ctx, LiveDmxJobs& jobs, std::function<QS
       jobs_(jobs),
       sceneFolder_(std::move(sceneFolder)),
       background_(std::move(background)) {
-  setWindowTitle(QStringLiteral("Test and Debug"));
+  setWindowTitle(tr("Test and Debug"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
   BuildControls();
   timer_ = new QTimer(this);
@@ -108,10 +111,10 @@ void CDialigTest::BuildControls() {
   auto* top = new QHBoxLayout(this);
 
   // --- the DMX console --------------------------------------------------------
-  auto* console = new QGroupBox(QStringLiteral("USB<-->DMX512  (Send/Receive DMX512 signal)"), this);
+  auto* console = new QGroupBox(tr("USB<-->DMX512  (Send/Receive DMX512 signal)"), this);
   auto* cg = new QGridLayout(console);
   for (int i = 0; i < kFaders; ++i) {
-    auto* f = Named(new QScrollBar(Qt::Vertical, console), 1076 + i, QStringLiteral("Fader %1").arg(i + 1));
+    auto* f = Named(new QScrollBar(Qt::Vertical, console), 1076 + i, tr("Fader %1").arg(i + 1));
     f->setRange(0, kFaderMax);
     f->setSingleStep(1);
     f->setPageStep(5);
@@ -126,26 +129,26 @@ void CDialigTest::BuildControls() {
     ch->setAlignment(Qt::AlignCenter);
     m_chLabel[static_cast<std::size_t>(i)] = ch;
     cg->addWidget(ch, 1, i + 1);
-    auto* val = Named(new QLabel(QStringLiteral("001"), console), 1085 + i, QStringLiteral("Val %1").arg(i + 1));
+    auto* val = Named(new QLabel(QStringLiteral("001"), console), 1085 + i, tr("Val %1").arg(i + 1));
     val->setAlignment(Qt::AlignCenter);
     m_valLabel[static_cast<std::size_t>(i)] = val;
     cg->addWidget(val, 2, i + 1);
   }
   cg->addWidget(new QLabel(QStringLiteral("CH:"), console), 1, 0);
-  cg->addWidget(new QLabel(QStringLiteral("Val:"), console), 2, 0);
+  cg->addWidget(new QLabel(tr("Val:"), console), 2, 0);
 
-  startBar_ = Named(new QScrollBar(Qt::Horizontal, console), kStartBar, QStringLiteral("Set Start Channel"));
+  startBar_ = Named(new QScrollBar(Qt::Horizontal, console), kStartBar, tr("Set Start Channel"));
   startBar_->setRange(1, kStartMax);
   startBar_->setSingleStep(1);
   startBar_->setPageStep(8);
   KeepPositionAtEndActions(startBar_);
   connect(startBar_, &QScrollBar::valueChanged, this, &CDialigTest::OnHScroll);
-  cg->addWidget(Buddy(console, QStringLiteral("Set Start Channel:"), startBar_), 3, 0, 1, 2);
+  cg->addWidget(Buddy(console, tr("Set Start Channel:"), startBar_), 3, 0, 1, 2);
   cg->addWidget(startBar_, 3, 2, 1, kFaders - 1);
 
   auto* files = new QHBoxLayout;
-  auto* save = Button(console, kSave, QStringLiteral("Save \nCurrent Scene to File"));
-  auto* import = Button(console, kImport, QStringLiteral("Import \nScene File"));
+  auto* save = Button(console, kSave, tr("Save \nCurrent Scene to File"));
+  auto* import = Button(console, kImport, tr("Import \nScene File"));
   connect(save, &QPushButton::clicked, this, &CDialigTest::OnBnClickedSaveScene);
   connect(import, &QPushButton::clicked, this, &CDialigTest::OnBnClickedImportScene);
   files->addWidget(save);
@@ -162,33 +165,34 @@ void CDialigTest::BuildControls() {
   for (auto* b : {fromCh1, zero, full}) fills->addWidget(b);
   cg->addLayout(fills, 5, 0, 1, kFaders + 1);
 
-  status_ = Named(new QLabel(console), kStatus, QStringLiteral("DMX status"));
+  status_ = Named(new QLabel(console), kStatus, tr("DMX status"));
   cg->addWidget(status_, 6, 0, 1, kFaders + 1);
   top->addWidget(console);
 
   // --- scenes, debug sender, command builder ---------------------------------
   auto* right = new QVBoxLayout;
-  auto* scenes = new QGroupBox(QStringLiteral("Record Current  DMX512 Static Scene --To--> Device"), this);
+  auto* scenes = new QGroupBox(tr("Record Current  DMX512 Static Scene --To--> Device"), this);
   auto* sg = new QGridLayout(scenes);
   void (CDialigTest::*record[6])() = {&CDialigTest::OnBnClickedRecordScene1, &CDialigTest::OnBnClickedRecordScene2,
                                       &CDialigTest::OnBnClickedRecordScene3, &CDialigTest::OnBnClickedRecordScene4,
                                       &CDialigTest::OnBnClickedRecordScene5, &CDialigTest::OnBnClickedRecordScene6};
   for (int n = 0; n < 6; ++n) {
-    auto* b = Button(scenes, kRecordIds[n], QStringLiteral("Record-->Scene%1").arg(n + 1));
+    auto* b = Button(scenes, kRecordIds[n], tr("Record-->Scene%1").arg(n + 1));
     connect(b, &QPushButton::clicked, this, record[n]);
     sg->addWidget(b, n / 3, n % 3);
   }
-  sg->addWidget(new QLabel(QStringLiteral(
-      "Note: Switch triggering Scene specific! \nThe switch configuration can output the scene to see the effect!"),
-      scenes), 2, 0, 1, 3);
+  sg->addWidget(new QLabel(tr("Note: Switch triggering Scene specific! \nThe switch configuration can output the scene "
+                              "to see the effect!"),
+                           scenes),
+                2, 0, 1, 3);
   right->addWidget(scenes);
 
-  const QString debugLabel = QStringLiteral("USB-To-RS485/232 / MIDI Command(HEX) to Debug:");
+  const QString debugLabel = tr("USB-To-RS485/232 / MIDI Command(HEX) to Debug:");
   auto* debugCmd = Named(new QLineEdit(this), kDebugCmd, debugLabel);
   connect(debugCmd, &QLineEdit::textChanged, this, &CDialigTest::OnEnChangeDebugCommand);
-  auto* send = Button(this, kSendDebug, QStringLiteral("USB--To->RS485/232/MIDI-->Send"));
+  auto* send = Button(this, kSendDebug, tr("USB--To->RS485/232/MIDI-->Send"));
   connect(send, &QPushButton::clicked, this, &CDialigTest::OnBnClickedSendDebug);
-  auto* result = Named(new QLineEdit(this), kSendResult, QStringLiteral("Send result"));
+  auto* result = Named(new QLineEdit(this), kSendResult, tr("Send result"));
   result->setReadOnly(true);
   right->addWidget(Buddy(this, debugLabel, debugCmd));
   right->addWidget(debugCmd);
@@ -196,7 +200,7 @@ void CDialigTest::BuildControls() {
   right->addWidget(result);
 
   auto* builder = new QGroupBox(
-      QStringLiteral("Create RS485/232-To->DMX512 (Adjust the left window slider to set the DMX value)"), this);
+      tr("Create RS485/232-To->DMX512 (Adjust the left window slider to set the DMX value)"), this);
   auto* bg = new QGridLayout(builder);
   auto combo = [builder](int id, const QString& label) {
     auto* c = Named(new QComboBox(builder), id, label);
@@ -207,27 +211,27 @@ void CDialigTest::BuildControls() {
     bg->addWidget(Buddy(builder, label, w), r, 0);
     bg->addWidget(w, r, 1);
   };
-  auto* address = combo(kAddress, QStringLiteral("RS485 Address:"));
+  auto* address = combo(kAddress, tr("RS485 Address:"));
   for (int a = 0; a <= 255; ++a) address->addItem(QString::number(a));
-  auto* start = combo(kStartChannel, QStringLiteral("Shart Channel"));
+  auto* start = combo(kStartChannel, tr("Shart Channel"));
   for (int c = 1; c <= 512; ++c) start->addItem(QString::number(c));
-  auto* total = Named(new QLineEdit(builder), kTotal, QStringLiteral("Total channels"));
+  auto* total = Named(new QLineEdit(builder), kTotal, tr("Total channels"));
   total->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), total));
-  auto* range = Named(new QLineEdit(builder), kRange, QStringLiteral("Channel range"));
+  auto* range = Named(new QLineEdit(builder), kRange, tr("Channel range"));
   range->setReadOnly(true);
-  auto* check = combo(kCheckMode, QStringLiteral("Check Mode"));
-  check->addItems({QStringLiteral("No Check"), QStringLiteral("16Bits-CheckSum"), QStringLiteral("Modbus-CRC16")});
-  auto* response = combo(kResponse, QStringLiteral("Response"));
-  response->addItems({QStringLiteral("No Ask"), QStringLiteral("Ask")});
-  row(0, QStringLiteral("RS485 Address:"), address);
-  row(1, QStringLiteral("Shart Channel"), start);
-  row(2, QStringLiteral("Total channels"), total);
+  auto* check = combo(kCheckMode, tr("Check Mode"));
+  check->addItems({tr("No Check"), tr("16Bits-CheckSum"), tr("Modbus-CRC16")});
+  auto* response = combo(kResponse, tr("Response"));
+  response->addItems({tr("No Ask"), tr("Ask")});
+  row(0, tr("RS485 Address:"), address);
+  row(1, tr("Shart Channel"), start);
+  row(2, tr("Total channels"), total);
   bg->addWidget(range, 2, 2);
-  row(3, QStringLiteral("Check Mode"), check);
-  row(4, QStringLiteral("Response"), response);
-  auto* create = Button(builder, kCreate, QStringLiteral("Create Command\n(CMD=0x11)"));
+  row(3, tr("Check Mode"), check);
+  row(4, tr("Response"), response);
+  auto* create = Button(builder, kCreate, tr("Create Command\n(CMD=0x11)"));
   bg->addWidget(create, 3, 2, 2, 1);
-  const QString outLabel = QStringLiteral("UART-->DMX512 (CMD=0x11)：");
+  const QString outLabel = tr("UART-->DMX512 (CMD=0x11)：");
   auto* out = Named(new QPlainTextEdit(builder), kCommandOut, outLabel);
   out->setReadOnly(true);
   bg->addWidget(Buddy(builder, outLabel, out), 5, 0, 1, 3);
@@ -303,13 +307,13 @@ void CDialigTest::RefreshFaders() {
 void CDialigTest::UpdateStatusText() {
   QString text;
   if (!ctx_.link->deviceOpen())
-    text = QStringLiteral("USB device not found!");
+    text = NoDeviceText();
   else if (!ReceiveMode())
-    text = QStringLiteral("RS485/232--To->DMX512 output mode");
+    text = tr("RS485/232--To->DMX512 output mode");
   else if (ctx_.state->dmxSignalOk.load() != 0)
-    text = QStringLiteral("Receive mode: DMX signal-OK!");
+    text = tr("Receive mode: DMX signal-OK!");
   else
-    text = QStringLiteral("Receive mode: No DMX signal-Err");
+    text = tr("Receive mode: No DMX signal-Err");
   if (status_->text() != text) status_->setText(text);
 }
 
@@ -338,7 +342,7 @@ void CDialigTest::OnHScroll(int position) {
 
 void CDialigTest::Fill(uint8_t value) {
   if (ReceiveMode()) {
-    Message(QStringLiteral("DMX512--To->RS485/232,Receive mode, Cannot set!"));
+    Message(tr("DMX512--To->RS485/232,Receive mode, Cannot set!"));
     return;
   }
   AppState& s = *ctx_.state;
@@ -376,7 +380,7 @@ void CDialigTest::paintEvent(QPaintEvent* event) {
 
 void CDialigTest::RecordScene(int n) {
   if (!ctx_.link->deviceOpen()) {
-    Message(QStringLiteral("USB device not found!"));
+    Message(NoDeviceText());
     return;
   }
   jobs_.SetQueuedFrame(CMD_SCENE_RECORD, 1, static_cast<uint8_t>(n));
@@ -393,18 +397,18 @@ QString CDialigTest::SceneFolder() const {
 }
 
 void CDialigTest::OnBnClickedSaveScene() {
-  const QString chosen = ctx_.dialogs->GetSaveFileName(this, QStringLiteral("Save Scene file"), SceneFolder(),
-                                                       QStringLiteral("scene file(*.dmx)"));
+  const QString chosen = ctx_.dialogs->GetSaveFileName(this, tr("Save Scene file"), SceneFolder(),
+                                                       tr("scene file(*.dmx)"));
   if (chosen.isEmpty()) return;
   const QString path = SceneSavePath(chosen);
   QString error;
   if (!SaveSceneFile(path, ctx_.state->dmx, &error))
-    Message(QStringLiteral("Failed to save the scene file!\r\n%1").arg(QDir::toNativeSeparators(path)));
+    Message(tr("Failed to save the scene file!\r\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
 void CDialigTest::OnBnClickedImportScene() {
-  const QString path = ctx_.dialogs->GetOpenFileName(this, QStringLiteral("Open file"), SceneFolder(),
-                                                     QStringLiteral("Scene file(*.dmx)"));
+  const QString path = ctx_.dialogs->GetOpenFileName(this, tr("Open file"), SceneFolder(),
+                                                     tr("Scene file(*.dmx)"));
   if (path.isEmpty()) return;
   // A file that cannot be read changes nothing; the image is sent all the same.
   LoadSceneFile(path, ctx_.state->dmx);
@@ -420,16 +424,16 @@ void CDialigTest::OnEnChangeDebugCommand() { config::CutAtIllegalCharacter(MustC
 void CDialigTest::OnBnClickedSendDebug() {
   ByteList bytes;
   const int count = ParseHexBytes(*ctx_.dialogs, this, MustCtl<QLineEdit>(this, kDebugCmd)->text(), bytes);
-  if (count == 0) Message(QStringLiteral("No data to send!"));
+  if (count == 0) Message(tr("No data to send!"));
   MustCtl<QLineEdit>(this, kSendResult)
-      ->setText(QStringLiteral("bytes sent =%1  : ").arg(count) + FormatHexBytes(bytes.bytes.data(), count));
+      ->setText(tr("bytes sent =%1  : ").arg(count) + FormatHexBytes(bytes.bytes.data(), count));
   if (!ctx_.link->deviceOpen()) {
-    Message(QStringLiteral("USB device not found!"));
+    Message(NoDeviceText());
     return;
   }
   jobs_.SetDebugCommand(std::span<const uint8_t>(bytes.bytes.data(), static_cast<std::size_t>(count)));
   if (count > kMaxDebugBytes)
-    ctx_.dialogs->ShowMessage(this, QStringLiteral("Can only send a maximum of 59 bytes at a time!"), ProgramTitle(),
+    ctx_.dialogs->ShowMessage(this, tr("Can only send a maximum of 59 bytes at a time!"), ProgramTitle(),
                               UserDialogs::Icon::Warning);
   // The worker sends 1 to 59 bytes and nothing otherwise, then returns to its live state.
   ctx_.worker->SetRunState(kRunDebugBytes);

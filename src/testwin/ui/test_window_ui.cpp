@@ -32,7 +32,7 @@ TestWindowUi::~TestWindowUi() = default;
 
 void TestWindowUi::OnBnClickedOpenTestWindow() {
   if (ctx_.worker->runState() != kRunIdle) {
-    ctx_.Message(QStringLiteral("Running...!!! Operation not allowed!!!"));
+    ctx_.Message(BusyText());
     return;
   }
   // The mode of this opening: the device's DMX direction, bit 0 of its settings.

@@ -1,0 +1,1141 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>ByteStream</name>
+    <message>
+        <source>The synchronization header cannot exceed 8 bytes!!</source>
+        <translation>同步头不能超过 8 个字节！！</translation>
+    </message>
+</context>
+<context>
+    <name>CommandList</name>
+    <message>
+        <source>1CH Mode</source>
+        <translation>1CH 模式</translation>
+    </message>
+    <message>
+        <source>2CH Mode</source>
+        <translation>2CH 模式</translation>
+    </message>
+    <message>
+        <source>4CH Mode</source>
+        <translation>4CH 模式</translation>
+    </message>
+    <message>
+        <source>8CH Mode</source>
+        <translation>8CH 模式</translation>
+    </message>
+    <message>
+        <source>16CH Mode</source>
+        <translation>16CH 模式</translation>
+    </message>
+    <message>
+        <source>There are %1 command lines</source>
+        <translation>共有 %1 行指令</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+1 line left out: its command text is not valid</source>
+        <translation><byte value="xd"/>
+有 1 行未载入：其指令内容无效</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+%1 lines left out: their command text is not valid</source>
+        <translation><byte value="xd"/>
+有 %1 行未载入：其指令内容无效</translation>
+    </message>
+    <message>
+        <source>The command is too long!! error</source>
+        <translation>指令太长！！错误</translation>
+    </message>
+    <message>
+        <source>the existing file cannot be read</source>
+        <translation>无法读取已有的文件</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>无法读取该文件。</translation>
+    </message>
+    <message>
+        <source>This is not a command list file: it has no [CMD_LIST] section with command lines (CmdLine1 ... CmdLine32).</source>
+        <translation>这不是指令列表文件：文件中没有带指令行（CmdLine1 ... CmdLine32）的 [CMD_LIST] 段。</translation>
+    </message>
+    <message>
+        <source>Start burning command list!!!</source>
+        <translation>开始烧录指令列表！！！</translation>
+    </message>
+    <message>
+        <source>Send all command lines! Burning command list to device successfully!</source>
+        <translation>所有指令行已发送！指令列表烧录到设备成功！</translation>
+    </message>
+    <message>
+        <source>USB communication timeout error! Burning list failed!</source>
+        <translation>USB 通信超时错误！列表烧录失败！</translation>
+    </message>
+    <message>
+        <source>Read command list completed!</source>
+        <translation>指令列表读取完成！</translation>
+    </message>
+    <message>
+        <source>USB communication timeout error! Reading list failed!</source>
+        <translation>USB 通信超时错误！列表读取失败！</translation>
+    </message>
+</context>
+<context>
+    <name>CommandText</name>
+    <message>
+        <source>Illegal characters!</source>
+        <translation>非法字符！</translation>
+    </message>
+    <message>
+        <source>Too many bytes! At most 255 bytes can be read at a time.</source>
+        <translation>字节太多！一次最多只能读取 255 个字节。</translation>
+    </message>
+    <message>
+        <source>The command is too long!!Supports up to 51 bytes,V1.5 MaxLen=</source>
+        <translation>指令太长！！最多支持 51 个字节，V1.5 最大长度=</translation>
+    </message>
+    <message>
+        <source>The command is too long!!You can upgrade to V1.5, Supports up to 51 bytes;The current version supports MaxLen=</source>
+        <translation>指令太长！！可升级到 V1.5，最多支持 51 个字节；当前版本支持的最大长度=</translation>
+    </message>
+    <message>
+        <source>%1 Bytes</source>
+        <translation>%1 字节</translation>
+    </message>
+</context>
+<context>
+    <name>Device</name>
+    <message>
+        <source>USB device Connected-OK！<byte value="xd"/>
+Model：</source>
+        <translation>USB 设备已连接-OK！<byte value="xd"/>
+型号：</translation>
+    </message>
+    <message>
+        <source>it did not say who it is within %1 s</source>
+        <translation>设备在 %1 秒内没有报告身份</translation>
+    </message>
+    <message>
+        <source>it closed the connection before saying who it is</source>
+        <translation>设备在报告身份之前关闭了连接</translation>
+    </message>
+    <message>
+        <source>its identity line is not valid</source>
+        <translation>设备的身份信息无效</translation>
+    </message>
+    <message>
+        <source>USB device found, but it cannot be opened: no access to %1.<byte value="xd"/>
+Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to /etc/udev/rules.d/), run: sudo udevadm control --reload &amp;&amp; sudo udevadm trigger, then plug the device in again.</source>
+        <translation>已找到 USB 设备，但无法打开：没有 %1 的访问权限。<byte value="xd"/>
+请安装 udev 规则 70-dalvo-config.rules（sudo cmake --install，或复制到 /etc/udev/rules.d/），运行：sudo udevadm control --reload &amp;&amp; sudo udevadm trigger，然后重新插上设备。</translation>
+    </message>
+    <message>
+        <source>USB device found, but it cannot be opened (%1). Is another program using it?</source>
+        <translation>已找到 USB 设备，但无法打开（%1）。是否有其他程序正在使用它？</translation>
+    </message>
+    <message>
+        <source>USB Device DMX512+Uart+MIDI+SW Configure</source>
+        <translation>USB 设备 DMX512+串口+MIDI+开关 配置</translation>
+    </message>
+    <message>
+        <source>USB device not found!</source>
+        <translation>未找到 USB 设备！</translation>
+    </message>
+    <message>
+        <source>Running...!!! Operation not allowed!!!</source>
+        <translation>正在运行中…！！！不允许此操作！！！</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>cannot write %1 to the disk</source>
+        <translation>无法将 %1 写入磁盘</translation>
+    </message>
+    <message>
+        <source>cannot replace %1</source>
+        <translation>无法替换 %1</translation>
+    </message>
+</context>
+<context>
+    <name>Firmware</name>
+    <message>
+        <source>Firmware size =%1=%2k</source>
+        <translation>固件大小 =%1=%2k</translation>
+    </message>
+    <message>
+        <source>Read firmware file Successfully!<byte value="xd"/>
+</source>
+        <translation>固件文件读取成功！<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Firmware size= %1 =%2k</source>
+        <translation>固件大小= %1 =%2k</translation>
+    </message>
+    <message>
+        <source>Read File Err！</source>
+        <translation>读取文件错误！</translation>
+    </message>
+    <message>
+        <source>The firmware file name &quot;%1&quot; is too long (%2 bytes). The device accepts names of at most %3 bytes: rename the file and choose it again.</source>
+        <translation>固件文件名“%1”太长（%2 字节）。设备最多接受 %3 字节的文件名：请重命名文件后重新选择。</translation>
+    </message>
+    <message>
+        <source>The firmware file is too large (%1 bytes). Images of at most %2 bytes (1 MiB) can be upgraded: is this the right file?</source>
+        <translation>固件文件太大（%1 字节）。最多只能升级 %2 字节（1 MiB）的固件：请确认文件是否正确？</translation>
+    </message>
+    <message>
+        <source>The firmware file could not be read completely (%1 of %2 bytes). The upgrade was not started.</source>
+        <translation>固件文件未能完整读取（%2 字节中只读到 %1 字节）。升级没有开始。</translation>
+    </message>
+    <message>
+        <source>USB communication error!</source>
+        <translation>USB 通信错误！</translation>
+    </message>
+    <message>
+        <source>ID Info=0x%1; 0x%2; 0x%3; 0x%4<byte value="xd"/>
+</source>
+        <translation>ID 信息=0x%1; 0x%2; 0x%3; 0x%4<byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Failed to read ID!Err=%1</source>
+        <translation>读取 ID 失败！Err=%1</translation>
+    </message>
+    <message>
+        <source>Failed to read running parameters!Err=%1</source>
+        <translation>读取运行参数失败！Err=%1</translation>
+    </message>
+    <message>
+        <source>IAP upgrade mode!</source>
+        <translation>IAP 升级模式！</translation>
+    </message>
+    <message>
+        <source>Normal APP operation mode!</source>
+        <translation>APP 正常运行模式！</translation>
+    </message>
+    <message>
+        <source>Restart Successful!</source>
+        <translation>重启成功！</translation>
+    </message>
+    <message>
+        <source>Factory reset successful!</source>
+        <translation>恢复出厂设置成功！</translation>
+    </message>
+    <message>
+        <source>USB communication timeout error! Upgrade failed!</source>
+        <translation>USB 通信超时错误！升级失败！</translation>
+    </message>
+    <message>
+        <source>Upgrade successful!</source>
+        <translation>升级成功！</translation>
+    </message>
+    <message>
+        <source>Check Firmware successful!</source>
+        <translation>固件校验成功！</translation>
+    </message>
+    <message>
+        <source>Check APP error! Please perform the upgrade again!</source>
+        <translation>APP 校验错误！请重新升级！</translation>
+    </message>
+    <message>
+        <source>...Check firmware is OK!!!</source>
+        <translation>…固件校验通过！！！</translation>
+    </message>
+    <message>
+        <source>...The firmware file Name does not match the device Model!!!</source>
+        <translation>…固件文件名与设备型号不匹配！！！</translation>
+    </message>
+    <message>
+        <source>Updating firmware..., Please ensure stable USB power!!</source>
+        <translation>正在升级固件…，请确保 USB 供电稳定！！</translation>
+    </message>
+    <message>
+        <source>Bytes transmitted =%1</source>
+        <translation>已传输字节数 =%1</translation>
+    </message>
+    <message>
+        <source>Upgrade successful! It will auto restart and run!</source>
+        <translation>升级成功！设备将自动重启运行！</translation>
+    </message>
+    <message>
+        <source>Package error!</source>
+        <translation>数据包错误！</translation>
+    </message>
+</context>
+<context>
+    <name>ModbusMaster</name>
+    <message>
+        <source>Failed to set Modbus RTU Master mode parameters 3！</source>
+        <translation>Modbus RTU 主机模式参数设置失败 3！</translation>
+    </message>
+    <message>
+        <source>Failed to set Modbus RTU Master mode parameters2！</source>
+        <translation>Modbus RTU 主机模式参数设置失败2！</translation>
+    </message>
+    <message>
+        <source>Failed to set Modbus RTU Master mode parameters 失败1！</source>
+        <translation>Modbus RTU 主机模式参数设置失败1！</translation>
+    </message>
+    <message>
+        <source>Successfully set Modbus RTU master mode！</source>
+        <translation>Modbus RTU 主机模式设置成功！</translation>
+    </message>
+</context>
+<context>
+    <name>TestWindow</name>
+    <message>
+        <source>Recorded current static scene to device: Scene%1</source>
+        <translation>已将当前静态场景录制到设备：场景%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::ByteStreamUi</name>
+    <message>
+        <source>The interval between sending commands must be within 1ms~10000ms</source>
+        <translation>指令发送间隔必须在 1ms~10000ms 之间</translation>
+    </message>
+    <message>
+        <source>Successfully set DMX to serial stream parameters!</source>
+        <translation>DMX 转串口字节流参数设置成功！</translation>
+    </message>
+    <message>
+        <source>Read DMX to serial stream parameters successfully!</source>
+        <translation>DMX 转串口字节流参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read DMX to serial stream parameters!Err=%1</source>
+        <translation>DMX 转串口字节流参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CAboutDlg</name>
+    <message>
+        <source>关于 Dalvo</source>
+        <translation>关于 Dalvo</translation>
+    </message>
+    <message>
+        <source>Dalvo，1.0 版</source>
+        <translation>Dalvo，1.0 版</translation>
+    </message>
+    <message>
+        <source>Configuration tool for DMX512 / RS485 / MIDI converters</source>
+        <translation>DMX512 / RS485 / MIDI 协议转换器配置工具</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CDalvoDlg</name>
+    <message>
+        <source>DMX512+UART+MIDI Command Configuration Tool V1.7</source>
+        <translation>DMX512+串口+MIDI 指令配置工具 V1.7</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>关于 Dalvo(&amp;A)...</source>
+        <translation>关于 Dalvo(&amp;A)...</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>偶校验</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>奇校验</translation>
+    </message>
+    <message>
+        <source>RS485/232--To-&gt;DMX512</source>
+        <translation>RS485/232--转-&gt;DMX512</translation>
+    </message>
+    <message>
+        <source>DMX512--To-&gt;RS485/232</source>
+        <translation>DMX512--转-&gt;RS485/232</translation>
+    </message>
+    <message>
+        <source>NO Cmd</source>
+        <translation>无指令</translation>
+    </message>
+    <message>
+        <source>Cmd Line %1</source>
+        <translation>指令行 %1</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Scene%1</source>
+        <translation>场景%1</translation>
+    </message>
+    <message>
+        <source>No Check</source>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>0-1ByteCheckSum</source>
+        <translation>0-1 字节累加和</translation>
+    </message>
+    <message>
+        <source>1ByteCheckSum</source>
+        <translation>1 字节累加和</translation>
+    </message>
+    <message>
+        <source>16Bits-CheckSum</source>
+        <translation>16 位累加和</translation>
+    </message>
+    <message>
+        <source>Modbus-CRC16</source>
+        <translation>Modbus-CRC16</translation>
+    </message>
+    <message>
+        <source>Auto Send</source>
+        <translation>自动发送</translation>
+    </message>
+    <message>
+        <source>Timer Send</source>
+        <translation>定时发送</translation>
+    </message>
+    <message>
+        <source>DMX-Change Send</source>
+        <translation>DMX 变化时发送</translation>
+    </message>
+    <message>
+        <source>RegisterDevice Err!</source>
+        <translation>设备通知注册错误！</translation>
+    </message>
+    <message>
+        <source>DMX512+UART+MIDI Config</source>
+        <translation>DMX512+串口+MIDI 配置</translation>
+    </message>
+    <message>
+        <source>Serial hardware settings</source>
+        <translation>串口硬件设置</translation>
+    </message>
+    <message>
+        <source>DMX512 mode:</source>
+        <translation>DMX512 模式：</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>波特率：</translation>
+    </message>
+    <message>
+        <source>Stop Bits:</source>
+        <translation>停止位：</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>校验位：</translation>
+    </message>
+    <message>
+        <source>RS485 Address</source>
+        <translation>RS485 地址</translation>
+    </message>
+    <message>
+        <source>(Address:1~254)</source>
+        <translation>（地址：1~254）</translation>
+    </message>
+    <message>
+        <source>ModBus RTU Enable</source>
+        <translation>启用 ModBus RTU</translation>
+    </message>
+    <message>
+        <source>Switch Input Enable</source>
+        <translation>启用开关输入</translation>
+    </message>
+    <message>
+        <source>MiDi Enable</source>
+        <translation>启用 MIDI</translation>
+    </message>
+    <message>
+        <source>Master  Enable</source>
+        <translation>启用主机模式</translation>
+    </message>
+    <message>
+        <source>DMX512 Enable</source>
+        <translation>启用 DMX512</translation>
+    </message>
+    <message>
+        <source>Modbus Register Base Address</source>
+        <translation>Modbus 寄存器基地址</translation>
+    </message>
+    <message>
+        <source>Start address:</source>
+        <translation>起始地址：</translation>
+    </message>
+    <message>
+        <source>DMX512 Settings</source>
+        <translation>DMX512 设置</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>地址：</translation>
+    </message>
+    <message>
+        <source>DMX channel mode</source>
+        <translation>DMX 通道模式</translation>
+    </message>
+    <message>
+        <source>DMX refresh rate</source>
+        <translation>DMX 刷新率</translation>
+    </message>
+    <message>
+        <source>Send-&gt;Modify</source>
+        <translation>发送-&gt;修改</translation>
+    </message>
+    <message>
+        <source>Read Settings</source>
+        <translation>读取设置</translation>
+    </message>
+    <message>
+        <source>Switch Input --To--&gt;RS485/232 Command/Scene Settings</source>
+        <translation>开关输入 --转--&gt;RS485/232 指令/场景设置</translation>
+    </message>
+    <message>
+        <source>K%1 Trigger Command/ Scene</source>
+        <translation>K%1 触发指令/场景</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>初始状态</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>场景</translation>
+    </message>
+    <message>
+        <source>On scene</source>
+        <translation>开场景</translation>
+    </message>
+    <message>
+        <source>Off scene</source>
+        <translation>关场景</translation>
+    </message>
+    <message>
+        <source>DMX512+Switch --To--Trigger CMD--&gt;RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)</source>
+        <translation>DMX512+开关 --触发指令--&gt;RS485/232 +MIDI（自定义指令列表，HEX 例如：55 AA 01;55 AA 02...）</translation>
+    </message>
+    <message>
+        <source>Command list</source>
+        <translation>指令列表</translation>
+    </message>
+    <message>
+        <source>Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX channel control modes</source>
+        <translation>注意：勾选后启用该 DMX 值范围的触发指令！支持 1/2/4/8/16 个 DMX 通道控制模式</translation>
+    </message>
+    <message>
+        <source>Command line No.</source>
+        <translation>指令行号</translation>
+    </message>
+    <message>
+        <source>Command line No.-&gt;</source>
+        <translation>指令行号-&gt;</translation>
+    </message>
+    <message>
+        <source>Command text</source>
+        <translation>指令内容</translation>
+    </message>
+    <message>
+        <source>Command length</source>
+        <translation>指令长度</translation>
+    </message>
+    <message>
+        <source>Multiple command interval time(ms):</source>
+        <translation>多条指令间隔时间(ms)：</translation>
+    </message>
+    <message>
+        <source>Command Function Remarks:</source>
+        <translation>指令功能备注：</translation>
+    </message>
+    <message>
+        <source>Modify--&gt;   Command line</source>
+        <translation>修改--&gt;   指令行</translation>
+    </message>
+    <message>
+        <source>Clear Current Command Line</source>
+        <translation>清除当前指令行</translation>
+    </message>
+    <message>
+        <source>Import command list</source>
+        <translation>导入指令列表</translation>
+    </message>
+    <message>
+        <source>Save Command List</source>
+        <translation>保存指令列表</translation>
+    </message>
+    <message>
+        <source>Burn list to device</source>
+        <translation>烧录列表到设备</translation>
+    </message>
+    <message>
+        <source>Burn Command List </source>
+        <translation>烧录指令列表</translation>
+    </message>
+    <message>
+        <source>Read Command List </source>
+        <translation>读取指令列表</translation>
+    </message>
+    <message>
+        <source>DMX512--To--&gt;RS485/232 Byte stream format Custom (Master Mode Enable: may monopolize the RS485 bus)</source>
+        <translation>DMX512--转--&gt;RS485/232 自定义字节流格式（启用主机模式后可能独占 RS485 总线）</translation>
+    </message>
+    <message>
+        <source>Sync Head:</source>
+        <translation>同步头：</translation>
+    </message>
+    <message>
+        <source>Start channel</source>
+        <translation>起始通道</translation>
+    </message>
+    <message>
+        <source>Total channels</source>
+        <translation>通道总数</translation>
+    </message>
+    <message>
+        <source>Channel range</source>
+        <translation>通道范围</translation>
+    </message>
+    <message>
+        <source>Check Mode</source>
+        <translation>校验方式</translation>
+    </message>
+    <message>
+        <source>Start byte</source>
+        <translation>起始字节</translation>
+    </message>
+    <message>
+        <source>Send Mode</source>
+        <translation>发送方式</translation>
+    </message>
+    <message>
+        <source>Send Interval(ms)</source>
+        <translation>发送间隔(ms)</translation>
+    </message>
+    <message>
+        <source>DMX512 channel values：</source>
+        <translation>DMX512 通道值：</translation>
+    </message>
+    <message>
+        <source>Create Command</source>
+        <translation>生成指令</translation>
+    </message>
+    <message>
+        <source>Byte stream Package Out:</source>
+        <translation>字节流输出数据包：</translation>
+    </message>
+    <message>
+        <source>DMX512--to--&gt;Modbus RTU Master Mode(the slave, no neet to ask)</source>
+        <translation>DMX512--转--&gt;Modbus RTU 主机模式（从机无需应答）</translation>
+    </message>
+    <message>
+        <source>Slave address:</source>
+        <translation>从机地址：</translation>
+    </message>
+    <message>
+        <source>Start register address:</source>
+        <translation>起始寄存器地址：</translation>
+    </message>
+    <message>
+        <source>(DMX start channel)</source>
+        <translation>（DMX 起始通道）</translation>
+    </message>
+    <message>
+        <source>Total number of registers:</source>
+        <translation>寄存器总数：</translation>
+    </message>
+    <message>
+        <source>(total number of DMX channels)</source>
+        <translation>（DMX 通道总数）</translation>
+    </message>
+    <message>
+        <source> Status information:</source>
+        <translation> 状态信息：</translation>
+    </message>
+    <message>
+        <source>Device information：</source>
+        <translation>设备信息：</translation>
+    </message>
+    <message>
+        <source>Upgrade Firmware control</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Open 
+ Firmware file</source>
+        <translation>打开
+固件文件</translation>
+    </message>
+    <message>
+        <source>Start 
+Upgrading firmware</source>
+        <translation>开始
+升级固件</translation>
+    </message>
+    <message>
+        <source>Firmware file path:</source>
+        <translation>固件文件路径：</translation>
+    </message>
+    <message>
+        <source>Update Progress</source>
+        <translation>升级进度</translation>
+    </message>
+    <message>
+        <source>Update Progress:</source>
+        <translation>升级进度：</translation>
+    </message>
+    <message>
+        <source>Read MCU-ID</source>
+        <translation>读取 MCU-ID</translation>
+    </message>
+    <message>
+        <source>Read MCU-Mode</source>
+        <translation>读取 MCU 模式</translation>
+    </message>
+    <message>
+        <source>Skin:</source>
+        <translation>皮肤：</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>语言：</translation>
+    </message>
+    <message>
+        <source>The language changes at the next start.</source>
+        <translation>语言将在下次启动时更改。</translation>
+    </message>
+    <message>
+        <source>Open 
+ Test and Debug Window...</source>
+        <translation>打开
+测试与调试窗口...</translation>
+    </message>
+    <message>
+        <source>Reset Device</source>
+        <translation>复位设备</translation>
+    </message>
+    <message>
+        <source>Restore factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Move window--&gt;</source>
+        <translation>移动窗口--&gt;</translation>
+    </message>
+    <message>
+        <source>Values (DEC):</source>
+        <translation>数值（十进制）：</translation>
+    </message>
+    <message>
+        <source>Values (HEX):</source>
+        <translation>数值（HEX）：</translation>
+    </message>
+    <message>
+        <source>Text machine internal code</source>
+        <translation>文字机内码</translation>
+    </message>
+    <message>
+        <source>Character String:</source>
+        <translation>字符串：</translation>
+    </message>
+    <message>
+        <source>Text Code(HEX):</source>
+        <translation>文字编码（HEX）：</translation>
+    </message>
+    <message>
+        <source>Light gray</source>
+        <translation>浅灰</translation>
+    </message>
+    <message>
+        <source>Light black</source>
+        <translation>浅黑</translation>
+    </message>
+    <message>
+        <source>Light green</source>
+        <translation>浅绿</translation>
+    </message>
+    <message>
+        <source>Light blue</source>
+        <translation>浅蓝</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CDialigTest</name>
+    <message>
+        <source>Test and Debug</source>
+        <translation>测试与调试</translation>
+    </message>
+    <message>
+        <source>USB&lt;--&gt;DMX512  (Send/Receive DMX512 signal)</source>
+        <translation>USB&lt;--&gt;DMX512（发送/接收 DMX512 信号）</translation>
+    </message>
+    <message>
+        <source>Fader %1</source>
+        <translation>推子 %1</translation>
+    </message>
+    <message>
+        <source>Val %1</source>
+        <translation>值 %1</translation>
+    </message>
+    <message>
+        <source>Val:</source>
+        <translation>值：</translation>
+    </message>
+    <message>
+        <source>Set Start Channel</source>
+        <translation>设置起始通道</translation>
+    </message>
+    <message>
+        <source>Set Start Channel:</source>
+        <translation>设置起始通道：</translation>
+    </message>
+    <message>
+        <source>Save 
+Current Scene to File</source>
+        <translation>保存
+当前场景到文件</translation>
+    </message>
+    <message>
+        <source>Import 
+Scene File</source>
+        <translation>导入
+场景文件</translation>
+    </message>
+    <message>
+        <source>DMX status</source>
+        <translation>DMX 状态</translation>
+    </message>
+    <message>
+        <source>Record Current  DMX512 Static Scene --To--&gt; Device</source>
+        <translation>录制当前 DMX512 静态场景 --到--&gt; 设备</translation>
+    </message>
+    <message>
+        <source>Record--&gt;Scene%1</source>
+        <translation>录制--&gt;场景%1</translation>
+    </message>
+    <message>
+        <source>Note: Switch triggering Scene specific! 
+The switch configuration can output the scene to see the effect!</source>
+        <translation>注意：场景专用于开关触发！
+配置开关后可输出场景查看效果！</translation>
+    </message>
+    <message>
+        <source>USB-To-RS485/232 / MIDI Command(HEX) to Debug:</source>
+        <translation>USB 转 RS485/232 / MIDI 调试指令（HEX）：</translation>
+    </message>
+    <message>
+        <source>USB--To-&gt;RS485/232/MIDI--&gt;Send</source>
+        <translation>USB--转-&gt;RS485/232/MIDI--&gt;发送</translation>
+    </message>
+    <message>
+        <source>Send result</source>
+        <translation>发送结果</translation>
+    </message>
+    <message>
+        <source>Create RS485/232-To-&gt;DMX512 (Adjust the left window slider to set the DMX value)</source>
+        <translation>生成 RS485/232-转-&gt;DMX512 指令（调节左侧推子设置 DMX 值）</translation>
+    </message>
+    <message>
+        <source>RS485 Address:</source>
+        <translation>RS485 地址：</translation>
+    </message>
+    <message>
+        <source>Shart Channel</source>
+        <translation>起始通道</translation>
+    </message>
+    <message>
+        <source>Total channels</source>
+        <translation>通道总数</translation>
+    </message>
+    <message>
+        <source>Channel range</source>
+        <translation>通道范围</translation>
+    </message>
+    <message>
+        <source>Check Mode</source>
+        <translation>校验方式</translation>
+    </message>
+    <message>
+        <source>No Check</source>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>16Bits-CheckSum</source>
+        <translation>16 位累加和</translation>
+    </message>
+    <message>
+        <source>Modbus-CRC16</source>
+        <translation>Modbus-CRC16</translation>
+    </message>
+    <message>
+        <source>Response</source>
+        <translation>应答</translation>
+    </message>
+    <message>
+        <source>No Ask</source>
+        <translation>不需应答</translation>
+    </message>
+    <message>
+        <source>Ask</source>
+        <translation>需要应答</translation>
+    </message>
+    <message>
+        <source>Create Command
+(CMD=0x11)</source>
+        <translation>生成指令
+(CMD=0x11)</translation>
+    </message>
+    <message>
+        <source>UART--&gt;DMX512 (CMD=0x11)：</source>
+        <translation>UART--&gt;DMX512 (CMD=0x11)：</translation>
+    </message>
+    <message>
+        <source>RS485/232--To-&gt;DMX512 output mode</source>
+        <translation>RS485/232--转-&gt;DMX512 输出模式</translation>
+    </message>
+    <message>
+        <source>Receive mode: DMX signal-OK!</source>
+        <translation>接收模式：DMX 信号正常！</translation>
+    </message>
+    <message>
+        <source>Receive mode: No DMX signal-Err</source>
+        <translation>接收模式：无 DMX 信号-错误</translation>
+    </message>
+    <message>
+        <source>DMX512--To-&gt;RS485/232,Receive mode, Cannot set!</source>
+        <translation>DMX512--转-&gt;RS485/232，接收模式，无法设置！</translation>
+    </message>
+    <message>
+        <source>Save Scene file</source>
+        <translation>保存场景文件</translation>
+    </message>
+    <message>
+        <source>scene file(*.dmx)</source>
+        <translation>场景文件(*.dmx)</translation>
+    </message>
+    <message>
+        <source>Failed to save the scene file!<byte value="xd"/>
+%1</source>
+        <translation>保存场景文件失败！<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Scene file(*.dmx)</source>
+        <translation>场景文件(*.dmx)</translation>
+    </message>
+    <message>
+        <source>No data to send!</source>
+        <translation>没有要发送的数据！</translation>
+    </message>
+    <message>
+        <source>bytes sent =%1  : </source>
+        <translation>已发送字节数 =%1  ：</translation>
+    </message>
+    <message>
+        <source>Can only send a maximum of 59 bytes at a time!</source>
+        <translation>一次最多只能发送 59 个字节！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CmdListUi</name>
+    <message>
+        <source>DMX Value Range</source>
+        <translation>DMX 值范围</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>行号</translation>
+    </message>
+    <message>
+        <source>HEX Command(Multiple Commands,Add&quot;;&quot;Separat)</source>
+        <translation>HEX 指令（多条指令用&quot;;&quot;分隔）</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>字节数</translation>
+    </message>
+    <message>
+        <source>Function Remarks</source>
+        <translation>功能备注</translation>
+    </message>
+    <message>
+        <source>Command empty!!</source>
+        <translation>指令为空！！</translation>
+    </message>
+    <message>
+        <source>Len=%1 Bytes</source>
+        <translation>长度=%1 字节</translation>
+    </message>
+    <message>
+        <source>The command interval must be within 1ms~10000ms</source>
+        <translation>指令间隔必须在 1ms~10000ms 之间</translation>
+    </message>
+    <message>
+        <source>Save CmdList</source>
+        <translation>保存指令列表</translation>
+    </message>
+    <message>
+        <source>Save command list failed!<byte value="xd"/>
+%1<byte value="xd"/>
+%2</source>
+        <translation>保存指令列表失败！<byte value="xd"/>
+%1<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Open CmdList</source>
+        <translation>打开指令列表</translation>
+    </message>
+    <message>
+        <source>Import command list failed!<byte value="xd"/>
+%1<byte value="xd"/>
+%2<byte value="xd"/>
+The command list was left as it was.</source>
+        <translation>导入指令列表失败！<byte value="xd"/>
+%1<byte value="xd"/>
+%2<byte value="xd"/>
+指令列表保持不变。</translation>
+    </message>
+    <message>
+        <source>The command list is empty, no commands!</source>
+        <translation>指令列表为空，没有指令！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::DeviceUi</name>
+    <message>
+        <source>USB device not Found!</source>
+        <translation>未找到 USB 设备！</translation>
+    </message>
+    <message>
+        <source>The device at %1 cannot be reached: %2. Trying again.</source>
+        <translation>无法连接 %1 上的设备：%2。正在重试。</translation>
+    </message>
+    <message>
+        <source>USB device disconnected!</source>
+        <translation>USB 设备已断开！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::MaintenanceUi</name>
+    <message>
+        <source>Are you sure you want to reset to factory settings? On the device, all configured parameters and command lines will be lost!! You can read it out first, back it up, save it as a backup, and then proceed with the operation!</source>
+        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失！！可以先读出并保存备份，然后再进行此操作！</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::ModbusMasterUi</name>
+    <message>
+        <source>The send interval must be within 0ms~65535ms!</source>
+        <translation>发送间隔必须在 0ms~65535ms 之间！</translation>
+    </message>
+    <message>
+        <source>The Slave of address is too large！</source>
+        <translation>从机地址太大！</translation>
+    </message>
+    <message>
+        <source>The start register is too large！</source>
+        <translation>起始寄存器地址太大！</translation>
+    </message>
+    <message>
+        <source>The number of registers shall not exceed 123.</source>
+        <translation>寄存器数量不能超过 123。</translation>
+    </message>
+    <message>
+        <source>Read Modbus RTU master mode parameters successfully！</source>
+        <translation>Modbus RTU 主机模式参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read Modbus RTU master mode parameters！Err=%1</source>
+        <translation>Modbus RTU 主机模式参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::SerialSettingsUi</name>
+    <message>
+        <source>The Modbus register base address must be a number within 0~65535!</source>
+        <translation>Modbus 寄存器基地址必须是 0~65535 之间的数字！</translation>
+    </message>
+    <message>
+        <source>DMX refresh rate range:12~43Hz</source>
+        <translation>DMX 刷新率范围：12~43Hz</translation>
+    </message>
+    <message>
+        <source>Successfully set serial port parameters!</source>
+        <translation>串口参数设置成功！</translation>
+    </message>
+    <message>
+        <source>Successfully read serial port parameters!</source>
+        <translation>串口参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read serial port parameters!Err=%1</source>
+        <translation>串口参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::SwitchSettingsUi</name>
+    <message>
+        <source>Setting switch parameters successfully!</source>
+        <translation>开关参数设置成功！</translation>
+    </message>
+    <message>
+        <source>Read switch parameters successfully!</source>
+        <translation>开关参数读取成功！</translation>
+    </message>
+    <message>
+        <source>Failed to read switch parameters!Err=%1</source>
+        <translation>开关参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::UpgradeUi</name>
+    <message>
+        <source>Please Open--》Device firmware(Model.kro)</source>
+        <translation>请打开--》设备固件（型号.kro）</translation>
+    </message>
+    <message>
+        <source>A firmware upgrade is running. Closing the window stops it, and the device stays in its upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade again to finish it.<byte value="xd"/>
+Close anyway?</source>
+        <translation>固件升级正在进行。关闭窗口会中止升级，设备将停留在升级引导程序中，直到再次升级；不会丢失任何内容：重新打开本工具并再次升级即可完成。<byte value="xd"/>
+仍要关闭吗？</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Firmware file(*.kro)</source>
+        <translation>固件文件(*.kro)</translation>
+    </message>
+</context>
+</TS>
