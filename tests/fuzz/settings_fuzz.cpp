@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/decimal_text.h"
 #include "config/dmx_to_uart.h"
 #include "config/modbus_master.h"
 #include "config/serial_setting.h"
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ChannelRange start = StartChannelRule(startIndex, text);
   FUZZ_CHECK(startIndex + start.total <= 512);
   IntervalOutOfRange(text);
-  BaudRateIndex(LeadingNumber(text));
+  BaudRateIndex(static_cast<uint32_t>(ParseDecimalLong(text)));
   const int bad = FirstNonHexCharacter(text);
   FUZZ_CHECK(bad >= -1 && bad < text.size());
   const auto hexOrBlank = [](QChar c) {
@@ -142,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   for (qsizetype i = 0; i < (bad < 0 ? text.size() : bad); ++i) FUZZ_CHECK(hexOrBlank(text[i]));
   if (bad >= 0) FUZZ_CHECK(!hexOrBlank(text[bad]));
-  if (IsDecimalInRange(text, 65535)) FUZZ_CHECK(LeadingNumber(text.trimmed()) <= 65535);
+  if (IsDecimalInRange(text, 65535)) FUZZ_CHECK(ParseDecimalLong(text.trimmed()) <= 65535);
   return 0;
 }
