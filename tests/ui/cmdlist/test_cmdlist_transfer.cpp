@@ -281,6 +281,9 @@ class CmdListTransferTest : public QObject {
   void unplugDuringBurnEndsIt() {
     makeWindow(0x0104);
     for (int r = 0; r < 32; ++r) setRow(r, Hex(2, r), "10", false);
+    // At the real pace the burn waits a second after its begin command, so the
+    // device stops answering before the first line however slow this machine is.
+    dlg_->pacing().setScale(1.0);
     click(1054);
     QTRY_COMPARE_WITH_TIMEOUT(status(), kStartBurning, kJobTimeoutMs);
     device_->DropNext(1000000);
