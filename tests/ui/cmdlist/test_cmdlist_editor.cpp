@@ -17,6 +17,7 @@
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -76,13 +77,7 @@ class CmdListEditorTest : public QObject {
     vdev::Identity id;
     id.version = version;
     device_ = std::make_shared<vdev::VirtualDevice>(id);
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(device_);
-    o.dialogs = &dialogs_;
-    o.pacingScale = 0.05;
-    o.baseDir = dir_.path();
-    dlg_ = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg_->Startup();
+    dlg_ = test::StartWindow(vdev::MakeInProcessTransport(device_), &dialogs_, dir_.path(), 0.05);
     if (!dlg_->link().deviceOpen()) dlg_->link().FindDevice();
     QVERIFY(dlg_->link().deviceOpen());
     ui_ = dlg_->findChild<CmdListUi*>();

@@ -12,6 +12,7 @@
 #include "device/ui/controls.h"
 #include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -33,13 +34,8 @@ class CmdListVirtualLinkTest : public QObject {
 
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;
-    DlgOptions o;
-    o.transport = MakeTcpTransport(QStringLiteral("127.0.0.1"), port);
-    o.dialogs = &dialogs;
-    o.pacingScale = 1.0;
-    o.baseDir = dir.path();
-    CDalvoDlg dlg(std::move(o));
-    dlg.Startup();
+    auto window = test::StartWindow(MakeTcpTransport(QStringLiteral("127.0.0.1"), port), &dialogs, dir.path(), 1.0);
+    CDalvoDlg& dlg = *window;
     QTRY_VERIFY_WITH_TIMEOUT(dlg.link().deviceOpen(), 10000);   // the link connects on its own thread
     QCOMPARE(int(dlg.link().cmdAreaLimit()), 32);
     auto* ui = dlg.findChild<CmdListUi*>();

@@ -12,6 +12,7 @@
 #include "device/ui/controls.h"
 #include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -38,14 +39,9 @@ class UpgradeVirtualLinkTest : public QObject {
     }
 
     test::RecordingDialogs dialogs;
-    DlgOptions o;
-    o.transport = MakeTcpTransport(QStringLiteral("127.0.0.1"), device.port());
-    o.dialogs = &dialogs;
-    o.pacingScale = 1.0;
-    o.baseDir = dir.path();
-    CDalvoDlg dlg(std::move(o));
-    dlg.Startup();
-    QVERIFY(dlg.link().deviceOpen());
+    auto window = test::StartWindow(MakeTcpTransport(QStringLiteral("127.0.0.1"), device.port()), &dialogs, dir.path(), 1.0);
+    CDalvoDlg& dlg = *window;
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.link().deviceOpen(), 10000);   // the link connects on its own thread
     QTRY_COMPARE(dlg.worker().runState(), uint8_t{0});
     QStringList texts;
     auto* status = Ctl<QPlainTextEdit>(&dlg, 1000);

@@ -16,6 +16,7 @@
 #include "firmware/ui/upgrade_ui.h"
 #include "firmware/upgrade_job.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -74,13 +75,7 @@ class UpgradeWindowTest : public QObject {
     timing.verifyMs = 10;
     timing.appStartDelayMs = 200;
     device_ = std::make_shared<vdev::VirtualDevice>(vdev::Identity{}, timing);
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(device_);
-    o.dialogs = &dialogs_;
-    o.pacingScale = 0.05;
-    o.baseDir = dir_.path();
-    dlg_ = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg_->Startup();
+    dlg_ = test::StartWindow(vdev::MakeInProcessTransport(device_), &dialogs_, dir_.path(), 0.05);
     QVERIFY(dlg_->link().deviceOpen());
     ui_ = dlg_->findChild<UpgradeUi*>();
     QVERIFY(ui_);

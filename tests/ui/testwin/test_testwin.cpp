@@ -18,6 +18,7 @@
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 #include "testwin/ui/dialig_test.h"
 #include "testwin/ui/test_window_ui.h"
 #include "virtualdevice/inprocess_transport.h"
@@ -69,13 +70,7 @@ class TestWindowTest : public QObject {
 
   void makeWindow() {
     device_ = std::make_shared<vdev::VirtualDevice>();
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(device_);
-    o.dialogs = &dialogs_;
-    o.pacingScale = 0.05;
-    o.baseDir = dir_.path();
-    dlg_ = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg_->Startup();
+    dlg_ = test::StartWindow(vdev::MakeInProcessTransport(device_), &dialogs_, dir_.path(), 0.05);
     QVERIFY(dlg_->link().deviceOpen());
     ui_ = dlg_->findChild<TestWindowUi*>();
     QVERIFY(ui_);
