@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>Backup</name>
+    <message>
+        <source>%1 is missing.</source>
+        <translation>缺少 %1。</translation>
+    </message>
+    <message>
+        <source>%1 must hold %2 bytes in hex (&quot;00 1F ...&quot;), it holds %3.</source>
+        <translation>%1 必须包含 %2 个十六进制字节（“00 1F ...”），实际为 %3 个。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a byte in hex.</source>
+        <translation>%1：“%2”不是十六进制字节。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a number.</source>
+        <translation>%1：“%2”不是数字。</translation>
+    </message>
+    <message>
+        <source>%1: %2 is out of range (%3 to %4).</source>
+        <translation>%1：%2 超出范围（%3 至 %4）。</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not one of the baud rates of the device.</source>
+        <translation>%1：%2 不是设备支持的波特率。</translation>
+    </message>
+    <message>
+        <source>%1: channels %2 to %3 run past channel 512.</source>
+        <translation>%1：通道 %2 至 %3 超过了第 512 通道。</translation>
+    </message>
+    <message>
+        <source>%1: registers %2 and the %3 after it run past 65535.</source>
+        <translation>%1：寄存器 %2 及其后的 %3 个超过了 65535。</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be used: %2</source>
+        <translation>无法使用文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be written: %2</source>
+        <translation>无法写入文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read.</source>
+        <translation>无法读取文件 %1。</translation>
+    </message>
+    <message>
+        <source>%1 is missing: this is not a device backup file.</source>
+        <translation>缺少 %1：这不是设备备份文件。</translation>
+    </message>
+    <message>
+        <source>%1: format version &quot;%2&quot; is not known to this program (it reads version %3).</source>
+        <translation>%1：本程序不认识格式版本“%2”（本程序读取版本 %3）。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a version word (0x0000 to 0xFFFF).</source>
+        <translation>%1：“%2”不是版本字（0x0000 至 0xFFFF）。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; must be 0 or 1.</source>
+        <translation>%1：“%2”必须为 0 或 1。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a time of 0 to 65535 ms.</source>
+        <translation>%1：“%2”不是 0 至 65535 ms 的时间。</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1: file %2, device %3</source>
+        <translation>%1：文件 %2，设备 %3</translation>
+    </message>
+    <message>
+        <source>%1: file &quot;%2&quot;, device &quot;%3&quot;</source>
+        <translation>%1：文件“%2”，设备“%3”</translation>
+    </message>
+    <message>
+        <source>Stopped before the end: the device was not read or written completely.</source>
+        <translation>未完成即已停止：设备没有被完整读取或写入。</translation>
+    </message>
+    <message>
+        <source>Command line %1 of the device cannot be read as commands: %2</source>
+        <translation>设备的第 %1 行指令无法作为指令读取：%2</translation>
+    </message>
+    <message>
+        <source>CMD_LIST/CmdLine%1 does not fit this device: %2</source>
+        <translation>CMD_LIST/CmdLine%1 不适合此设备：%2</translation>
+    </message>
+</context>
+<context>
     <name>ByteStream</name>
     <message>
         <source>The synchronization header cannot exceed 8 bytes!!</source>
@@ -287,10 +378,134 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>serial port parameters</source>
+        <translation>串口参数</translation>
+    </message>
+    <message>
+        <source>switch parameters</source>
+        <translation>开关参数</translation>
+    </message>
+    <message>
+        <source>DMX to serial stream parameters</source>
+        <translation>DMX 转串口字节流参数</translation>
+    </message>
+    <message>
+        <source>Modbus RTU master mode parameters</source>
+        <translation>Modbus RTU 主机模式参数</translation>
+    </message>
+    <message>
+        <source>Writing the %1 failed: the device did not answer.</source>
+        <translation>写入%1失败：设备没有应答。</translation>
+    </message>
+    <message>
+        <source>Writing the %1 failed: the answer&apos;s checksum is wrong.</source>
+        <translation>写入%1失败：应答的校验和错误。</translation>
+    </message>
+    <message>
+        <source>Writing the %1 failed: the answer has another command code.</source>
+        <translation>写入%1失败：应答的指令码不符。</translation>
+    </message>
+    <message>
+        <source>Writing the %1 failed: the device refused it (status %2).</source>
+        <translation>写入%1失败：设备拒绝（状态 %2）。</translation>
+    </message>
+</context>
+<context>
     <name>TestWindow</name>
     <message>
         <source>Recorded current static scene to device: Scene%1</source>
         <translation>已将当前静态场景录制到设备：场景%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::BackupUi</name>
+    <message>
+        <source>Back up device...</source>
+        <translation>备份设备...</translation>
+    </message>
+    <message>
+        <source>Restore device...</source>
+        <translation>恢复设备...</translation>
+    </message>
+    <message>
+        <source>Offer a backup before a firmware upgrade</source>
+        <translation>固件升级前提示备份</translation>
+    </message>
+    <message>
+        <source>Back up the device&apos;s settings and command lines before the firmware upgrade?</source>
+        <translation>固件升级前是否备份设备的设置和指令行？</translation>
+    </message>
+    <message>
+        <source>Back up the device&apos;s settings and command lines before the factory reset?</source>
+        <translation>恢复出厂设置前是否备份设备的设置和指令行？</translation>
+    </message>
+    <message>
+        <source>Back up device</source>
+        <translation>备份设备</translation>
+    </message>
+    <message>
+        <source>Device backup (*.ini)</source>
+        <translation>设备备份 (*.ini)</translation>
+    </message>
+    <message>
+        <source>Reading the device...</source>
+        <translation>正在读取设备...</translation>
+    </message>
+    <message>
+        <source>Restore device</source>
+        <translation>恢复设备</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Nothing was written to the device.</source>
+        <translation><byte value="xd"/>
+没有向设备写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The backup comes from a %1 (serial %2); this device is a %3. Its settings may not suit this model.<byte value="xd"/>
+Restore it anyway?</source>
+        <translation>该备份来自 %1（序列号 %2）；此设备为 %3。其设置可能不适合此型号。<byte value="xd"/>
+仍要恢复吗？</translation>
+    </message>
+    <message>
+        <source>Writing the device...</source>
+        <translation>正在写入设备...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The device was backed up to %1</source>
+        <translation>设备已备份到 %1</translation>
+    </message>
+    <message>
+        <source>Backing up the device failed:<byte value="xd"/>
+%1</source>
+        <translation>备份设备失败：<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Restoring the device from %1 failed:<byte value="xd"/>
+%2</source>
+        <translation>从 %1 恢复设备失败：<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>The device was restored from %1 and read back: everything matches.</source>
+        <translation>设备已从 %1 恢复并回读：全部一致。</translation>
+    </message>
+    <message>
+        <source>The device was restored from %1, but %2 values read back differ.</source>
+        <translation>设备已从 %1 恢复，但回读有 %2 个值不一致。</translation>
+    </message>
+    <message>
+        <source>The device was restored from %1, but what it gave back differs from the file:<byte value="xd"/>
+%2</source>
+        <translation>设备已从 %1 恢复，但回读内容与文件不同：<byte value="xd"/>
+%2</translation>
     </message>
 </context>
 <context>
@@ -778,6 +993,10 @@ Upgrading firmware</source>
     <message>
         <source>Light blue</source>
         <translation>浅蓝</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>设备(&amp;D)</translation>
     </message>
 </context>
 <context>

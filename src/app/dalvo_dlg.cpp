@@ -61,6 +61,9 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
 
   // The About item: Qt gives a program no access to its window's system menu,
   // so the item sits in the Help menu of the menu bar.
+  // The Device menu: commissioning (backup, restore) and the frame trace.
+  QMenu* deviceMenu = menuBar()->addMenu(tr("&Device"));
+  deviceMenu->setObjectName(QStringLiteral("deviceMenu"));
   auto* help = menuBar()->addMenu(tr("&Help"));
   QAction* about = help->addAction(tr("关于 Dalvo(&A)..."));
   about->setObjectName(QStringLiteral("aboutAction"));

@@ -3,7 +3,10 @@
 #include "app/dalvo_dlg.h"
 #include "app/skins.h"
 
+#include <QMenu>
+
 #include "cmdlist/ui/cmdlist_ui.h"
+#include "commission/ui/backup_ui.h"
 #include "config/ui/byte_stream_ui.h"
 #include "config/ui/modbus_master_ui.h"
 #include "config/ui/serial_settings_ui.h"
@@ -30,17 +33,39 @@ void CDalvoDlg::CreateSubsystems() {
     return p->DeferUntilFirstSearch(std::move(steps));
   };
   controllers_.push_back(std::move(device));
-  auto maintenance = std::make_unique<MaintenanceUi>(ctx_);
+  auto maintenance = std::make_unique<MaintenanceUi>(ctx_, this);
   // Firmware upgrade: image file, start, the transfer on the worker.
   auto upgrade = std::make_unique<UpgradeUi>(ctx_, this);
   connect(maintenance.get(), &MaintenanceUi::resetRequested, upgrade.get(), &UpgradeUi::CancelPendingStart);
   closeGuards_.push_back([p = upgrade.get()] { return p->ConfirmClose(); });
+  MaintenanceUi* maintenanceUi = maintenance.get();
+  UpgradeUi* upgradeUi = upgrade.get();
   controllers_.push_back(std::move(maintenance));
   controllers_.push_back(std::move(upgrade));
 
   // Command list (step 12), its editor, files, burn and read-back.
   auto cmdList = std::make_unique<CmdListUi>(ctx_, [this] { return m_baseDir; });
   setUpCommandList_ = [p = cmdList.get()] { p->SetUp(); };
+
+  // Whole-device backup and restore (Device menu), offered before a factory
+  // reset and before a firmware upgrade.
+  CmdListUi* list = cmdList.get();
+  auto backup = std::make_unique<BackupUi>(
+      ctx_, list->jobs(), [list] { return list->ReadRows(); },
+      [list](const CmdListRows& rows) {
+        for (int r = 0; r < kCmdLineCount; ++r) list->WriteRow(r, rows[static_cast<size_t>(r)]);
+        list->SyncListToRecords(true);
+      },
+      [this] { return m_baseDir; }, findChild<QMenu*>(QStringLiteral("deviceMenu")), this);
+  BackupUi* backupUi = backup.get();
+  maintenanceUi->beforeFactoryReset = [backupUi](std::function<void()> proceed) {
+    return backupUi->OfferBackup(BackupUi::FactoryResetQuestionText(), false, std::move(proceed));
+  };
+  upgradeUi->beforeStart = [backupUi](std::function<void()> proceed) {
+    return backupUi->offerBeforeUpgrade() &&
+           backupUi->OfferBackup(BackupUi::UpgradeQuestionText(), true, std::move(proceed));
+  };
+  controllers_.push_back(std::move(backup));
   controllers_.push_back(std::move(cmdList));
 
   // Settings groups (children of the window, so tests can reach them); the

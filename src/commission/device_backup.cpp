@@ -17,8 +17,6 @@ using config::SettingsRecords;
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Backup", text); }
-
 // One key of a settings section: where its value sits in the records and the
 // values the file may hold.
 struct Field {
@@ -133,21 +131,21 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
   const QString key = QString::fromLatin1(f.key);
   const QString name = KeyName(section, key);
   if (!ini.Has(section, key)) {
-    *error = Tr("%1 is missing.").arg(name);
+    *error = QCoreApplication::translate("Backup", "%1 is missing.").arg(name);
     return false;
   }
   const QString text = ini.Get(section, key);
   if (f.kind == Field::Bytes) {
     const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
     if (parts.size() != f.size) {
-      *error = Tr("%1 must hold %2 bytes in hex (\"00 1F ...\"), it holds %3.").arg(name).arg(f.size).arg(parts.size());
+      *error = QCoreApplication::translate("Backup", "%1 must hold %2 bytes in hex (\"00 1F ...\"), it holds %3.").arg(name).arg(f.size).arg(parts.size());
       return false;
     }
     for (int i = 0; i < f.size; ++i) {
       bool ok = false;
       const uint v = parts[i].toUInt(&ok, 16);
       if (!ok || parts[i].size() > 2) {
-        *error = Tr("%1: \"%2\" is not a byte in hex.").arg(name, parts[i]);
+        *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a byte in hex.").arg(name, parts[i]);
         return false;
       }
       At(*r, f.offset)[i] = static_cast<uint8_t>(v);
@@ -156,13 +154,13 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
   }
   uint64_t v = 0;
   if (!ReadNumber(text, &v)) {
-    *error = Tr("%1: \"%2\" is not a number.").arg(name, text);
+    *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a number.").arg(name, text);
     return false;
   }
   const uint64_t lo = uint64_t{f.min} + static_cast<uint64_t>(f.shown);
   const uint64_t hi = uint64_t{f.max} + static_cast<uint64_t>(f.shown);
   if (v < lo || v > hi) {
-    *error = Tr("%1: %2 is out of range (%3 to %4).").arg(name).arg(v).arg(lo).arg(hi);
+    *error = QCoreApplication::translate("Backup", "%1: %2 is out of range (%3 to %4).").arg(name).arg(v).arg(lo).arg(hi);
     return false;
   }
   v -= static_cast<uint64_t>(f.shown);
@@ -174,19 +172,19 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
 bool CheckGroup(SettingsGroup group, const SettingsRecords& r, QString* error) {
   const QString section = GroupSection(group);
   if (group == SettingsGroup::Serial && config::BaudRateIndex(r.serial.baudRate) < 0) {
-    *error = Tr("%1: %2 is not one of the baud rates of the device.").arg(KeyName(section, QStringLiteral("BaudRate")))
+    *error = QCoreApplication::translate("Backup", "%1: %2 is not one of the baud rates of the device.").arg(KeyName(section, QStringLiteral("BaudRate")))
                  .arg(r.serial.baudRate);
     return false;
   }
   if (group == SettingsGroup::ByteStream && r.stream.startChannel + r.stream.totalChannels > 513) {
-    *error = Tr("%1: channels %2 to %3 run past channel 512.")
+    *error = QCoreApplication::translate("Backup", "%1: channels %2 to %3 run past channel 512.")
                  .arg(KeyName(section, QStringLiteral("TotalChannels")))
                  .arg(r.stream.startChannel)
                  .arg(r.stream.startChannel + r.stream.totalChannels - 1);
     return false;
   }
   if (group == SettingsGroup::Modbus && config::RegisterRangeTooLarge(r.modbus)) {
-    *error = Tr("%1: registers %2 and the %3 after it run past 65535.")
+    *error = QCoreApplication::translate("Backup", "%1: registers %2 and the %3 after it run past 65535.")
                  .arg(KeyName(section, QStringLiteral("RegisterCount")))
                  .arg(r.modbus.startRegister)
                  .arg(r.modbus.registerCount);
@@ -198,14 +196,14 @@ bool CheckGroup(SettingsGroup group, const SettingsRecords& r, QString* error) {
 const QString kBackupSection = QStringLiteral("BACKUP");
 
 QString FileError(const QString& path, const QString& reason) {
-  return Tr("The file %1 cannot be used: %2").arg(QFileInfo(path).fileName(), reason);
+  return QCoreApplication::translate("Backup", "The file %1 cannot be used: %2").arg(QFileInfo(path).fileName(), reason);
 }
 
 bool SaveIni(const QString& path, const IniFile& ini, QString* error) {
   // UTF-8 with a byte order mark: device strings and remarks may hold any character.
   QString reason;
   if (WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + ini.ToText().toUtf8(), &reason)) return true;
-  if (error) *error = Tr("The file %1 cannot be written: %2").arg(path, reason);
+  if (error) *error = QCoreApplication::translate("Backup", "The file %1 cannot be written: %2").arg(path, reason);
   return false;
 }
 
@@ -213,7 +211,7 @@ bool LoadIni(const QString& path, IniFile* ini, QString* error) {
   bool readable = false;
   *ini = IniFile::Load(path, &readable);
   if (!readable) {
-    if (error) *error = Tr("The file %1 cannot be read.").arg(path);
+    if (error) *error = QCoreApplication::translate("Backup", "The file %1 cannot be read.").arg(path);
     return false;
   }
   return true;
@@ -305,17 +303,17 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   };
   const QString formatKey = KeyName(kBackupSection, QStringLiteral("Format"));
   if (!ini.Has(kBackupSection, QStringLiteral("Format")))
-    return refuse(Tr("%1 is missing: this is not a device backup file.").arg(formatKey));
+    return refuse(QCoreApplication::translate("Backup", "%1 is missing: this is not a device backup file.").arg(formatKey));
   const QString format = ini.Get(kBackupSection, QStringLiteral("Format"));
   if (format.trimmed() != QString::number(kBackupFormatVersion))
-    return refuse(Tr("%1: format version \"%2\" is not known to this program (it reads version %3).")
+    return refuse(QCoreApplication::translate("Backup", "%1: format version \"%2\" is not known to this program (it reads version %3).")
                       .arg(formatKey, format)
                       .arg(kBackupFormatVersion));
 
   DeviceBackup b;
   for (const char* key : {"Model", "Version", "Serial"}) {
     if (!ini.Has(kBackupSection, QString::fromLatin1(key)))
-      return refuse(Tr("%1 is missing.").arg(KeyName(kBackupSection, QString::fromLatin1(key))));
+      return refuse(QCoreApplication::translate("Backup", "%1 is missing.").arg(KeyName(kBackupSection, QString::fromLatin1(key))));
   }
   b.identity.model = ini.Get(kBackupSection, QStringLiteral("Model"));
   b.identity.serial = ini.Get(kBackupSection, QStringLiteral("Serial"));
@@ -323,7 +321,7 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   const QString version = ini.Get(kBackupSection, QStringLiteral("Version"));
   const uint v = version.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? version.mid(2).toUInt(&ok, 16) : 0;
   if (!ok || v > 0xFFFF)
-    return refuse(Tr("%1: \"%2\" is not a version word (0x0000 to 0xFFFF).")
+    return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a version word (0x0000 to 0xFFFF).")
                       .arg(KeyName(kBackupSection, QStringLiteral("Version")), version));
   b.identity.versionRaw = static_cast<uint16_t>(v);
 
@@ -335,15 +333,15 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   for (int n = 1; n <= kCmdLineCount; ++n) {
     for (const char* name : {"CmdLine", "Check", "CmdTime", "Note"}) {
       const QString key = QString::fromLatin1(name) + QString::number(n);
-      if (!ini.Has(list, key)) return refuse(Tr("%1 is missing.").arg(KeyName(list, key)));
+      if (!ini.Has(list, key)) return refuse(QCoreApplication::translate("Backup", "%1 is missing.").arg(KeyName(list, key)));
     }
     const QString check = ini.Get(list, QStringLiteral("Check%1").arg(n)).trimmed();
     if (check != QLatin1String("0") && check != QLatin1String("1"))
-      return refuse(Tr("%1: \"%2\" must be 0 or 1.").arg(KeyName(list, QStringLiteral("Check%1").arg(n)), check));
+      return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" must be 0 or 1.").arg(KeyName(list, QStringLiteral("Check%1").arg(n)), check));
     const QString time = ini.Get(list, QStringLiteral("CmdTime%1").arg(n));
     uint64_t ms = 0;
     if (!time.trimmed().isEmpty() && (!ReadNumber(time, &ms) || ms > 65535))
-      return refuse(Tr("%1: \"%2\" is not a time of 0 to 65535 ms.")
+      return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a time of 0 to 65535 ms.")
                         .arg(KeyName(list, QStringLiteral("CmdTime%1").arg(n)), time));
   }
   b.rows = ReadCmdListSection(ini);
@@ -356,7 +354,7 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
     const HexOutcome r = PackCommandText(rows[static_cast<size_t>(i)].command, record.cmdCount, record.area(),
                                          kCmdAreaSize, 255);
     if (!r.ok())
-      return refuse(Tr("%1: %2").arg(KeyName(list, QStringLiteral("CmdLine%1").arg(i + 1)),
+      return refuse(QCoreApplication::translate("Backup", "%1: %2").arg(KeyName(list, QStringLiteral("CmdLine%1").arg(i + 1)),
                                      QString(r.message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
   }
   *backup = b;
@@ -388,7 +386,7 @@ QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& act
       const QString want = ValueText(expected.records, f);
       const QString got = ValueText(actual.records, f);
       if (want != got)
-        differences << Tr("%1: file %2, device %3").arg(KeyName(section, QString::fromLatin1(f.key)), want, got);
+        differences << QCoreApplication::translate("Backup", "%1: file %2, device %3").arg(KeyName(section, QString::fromLatin1(f.key)), want, got);
     }
   }
   const QString list = CmdListSection();
@@ -396,7 +394,7 @@ QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& act
     const CmdListRow& want = expected.rows[static_cast<size_t>(n - 1)];
     const CmdListRow& got = actual.rows[static_cast<size_t>(n - 1)];
     auto differ = [&](const QString& key, const QString& a, const QString& b) {
-      if (a != b) differences << Tr("%1: file \"%2\", device \"%3\"").arg(KeyName(list, key + QString::number(n)), a, b);
+      if (a != b) differences << QCoreApplication::translate("Backup", "%1: file \"%2\", device \"%3\"").arg(KeyName(list, key + QString::number(n)), a, b);
     };
     differ(QStringLiteral("CmdLine"), want.command.trimmed(), got.command.trimmed());
     differ(QStringLiteral("Check"), want.checked ? QStringLiteral("1") : QStringLiteral("0"),

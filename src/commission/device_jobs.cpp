@@ -16,8 +16,6 @@ using config::SettingsGroup;
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("Backup", text); }
-
 constexpr int kRetryPauseMs = 20;
 // A burn whose begin command is not answered is given up after this long.
 constexpr auto kBeginTimeout = std::chrono::seconds(20);
@@ -32,7 +30,7 @@ void Say(const Progress& p, const QString& text) {
   if (p.status) p.status(text);
 }
 
-QString StoppedText() { return Tr("Stopped before the end: the device was not read or written completely."); }
+QString StoppedText() { return QCoreApplication::translate("Backup", "Stopped before the end: the device was not read or written completely."); }
 
 int AreaLimit(DeviceLink& link) { return std::clamp<int>(link.cmdAreaLimit(), 0, kCmdAreaSize); }
 
@@ -87,7 +85,7 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
   for (int i = 0; i < kCmdLineCount; ++i) {
     const CmdLineRecord& record = records[static_cast<size_t>(i)];
     if (record.cmdCount != 0 && record.cmdCount < 16 && !CommandAreaFits(record.cmdCount, record.area(), limit))
-      return fail(Tr("Command line %1 of the device cannot be read as commands: %2")
+      return fail(QCoreApplication::translate("Backup", "Command line %1 of the device cannot be read as commands: %2")
                       .arg(i + 1)
                       .arg(CommandOverrunText()));
     // The remark of the window's list, where its line holds the same commands.
@@ -121,7 +119,7 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
     CmdLineRecord& r = records[static_cast<size_t>(i)];
     const HexOutcome packed = PackCommandText(row.command, r.cmdCount, r.area(), limit, version);
     if (!packed.ok())
-      return fail(Tr("CMD_LIST/CmdLine%1 does not fit this device: %2")
+      return fail(QCoreApplication::translate("Backup", "CMD_LIST/CmdLine%1 does not fit this device: %2")
                       .arg(i + 1)
                       .arg(QString(packed.message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
     r.enabled = row.checked ? 1 : 0;

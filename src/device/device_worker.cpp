@@ -144,6 +144,8 @@ int DeviceWorker::RunPass(uint8_t state) {
   switch (state) {
     case kRunBurnList:
     case kRunReadList:
+    case kRunBackup:
+    case kRunRestore:
       // One-off jobs: back to idle, but only when nobody changed the run state
       // meanwhile (a reset, or a new request).
       CompareAndSetRunState(state, kRunIdle);

@@ -5,7 +5,8 @@
 //
 // Run states: 0 idle, 1 upgrade (hand-over, then the transfer), 2 burn the command
 // list, 3 read the command list back, 5 live DMX output, 6 set all DMX channels,
-// 7 DMX receive monitoring, 8 send the debug bytes, 10 send the queued frame.
+// 7 DMX receive monitoring, 8 send the debug bytes, 10 send the queued frame,
+// 11 back up the whole device, 12 restore it.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -29,6 +30,8 @@ enum RunState : uint8_t {
   kRunReceive = 7,
   kRunDebugBytes = 8,
   kRunQueuedFrame = 10,
+  kRunBackup = 11,     // read the whole device (backup)
+  kRunRestore = 12,    // write the whole device and read it back (restore)
 };
 
 constexpr uint8_t MCU_MODE_IAP = 0x0F;

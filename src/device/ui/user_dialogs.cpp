@@ -31,6 +31,11 @@ bool QtUserDialogs::AskYesNo(QWidget* owner, const QString& text, const QString&
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool QtUserDialogs::AskYesNoDefaultYes(QWidget* owner, const QString& text, const QString& caption) {
+  return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 QString QtUserDialogs::GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
                                        const QString& filter) {
   return QFileDialog::getOpenFileName(owner, title, dir, filter, nullptr,

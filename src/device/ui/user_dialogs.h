@@ -17,6 +17,10 @@ class UserDialogs {
                            Icon icon = Icon::Warning) = 0;
   // A modal question with Yes and No buttons; true for Yes.
   virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
+  // The same question with Yes as the default button (Enter answers Yes).
+  virtual bool AskYesNoDefaultYes(QWidget* owner, const QString& text, const QString& caption) {
+    return AskYesNo(owner, text, caption);
+  }
   // File dialogs; an empty result means cancelled. filter is in Qt form
   // ("CmdList (*.ini)"). confirmOverwrite: ask before replacing a file.
   virtual QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
@@ -30,6 +34,7 @@ class QtUserDialogs : public UserDialogs {
  public:
   void ShowMessage(QWidget* owner, const QString& text, const QString& caption, Icon icon) override;
   bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+  bool AskYesNoDefaultYes(QWidget* owner, const QString& text, const QString& caption) override;
   QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
                           const QString& filter) override;
   QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,

@@ -67,6 +67,13 @@ void MaintenanceUi::OnBnClickedRestoreFactory() {
                      "and then proceed with the operation!"),
       StandardCaption());
   if (!yes) return;
+  if (beforeFactoryReset && beforeFactoryReset([this] { FactoryReset(true); })) return;
+  FactoryReset(false);
+}
+
+void MaintenanceUi::FactoryReset(bool afterBackup) {
+  // After a backup the device may have gone or be busy again.
+  if (afterBackup && !ctx_.BusyGuard()) return;
   const Reply reply = ctx_.link->Request(CMD_FACTORY_RESET, {}, kFactoryResetAttempts);
   ctx_.SetStatus(FactoryResetText(reply));
 }

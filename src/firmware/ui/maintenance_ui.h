@@ -4,6 +4,7 @@
 // Each runs one short exchange on the window thread and shows the outcome in the
 // status field 1000.
 #include <QObject>
+#include <functional>
 
 namespace dalvo {
 
@@ -13,6 +14,10 @@ class MaintenanceUi : public QObject {
   Q_OBJECT
  public:
   explicit MaintenanceUi(WindowContext& ctx, QObject* parent = nullptr);
+
+  // Asked when the factory reset has been confirmed: returns true when it has
+  // taken the reset over (it calls proceed to go on, e.g. after a backup).
+  std::function<bool(std::function<void()> proceed)> beforeFactoryReset;
 
  signals:
   // "Reset Device" was pressed: every job and pending request is cancelled.
@@ -25,6 +30,8 @@ class MaintenanceUi : public QObject {
   void OnBnClickedRestoreFactory();
 
  private:
+  void FactoryReset(bool afterBackup);
+
   WindowContext& ctx_;
 };
 

@@ -98,6 +98,14 @@ void UpgradeUi::OnBnClickedStartUpgrade() {
     ctx_.Message(BusyText());
     return;
   }
+  if (beforeStart && !proceeding_ && !m_firmwarePath.isEmpty()) {
+    const bool takenOver = beforeStart([this] {
+      proceeding_ = true;
+      OnBnClickedStartUpgrade();
+      proceeding_ = false;
+    });
+    if (takenOver) return;
+  }
   ctx_.worker->SetRunState(kRunIdle);
   ctx_.worker->upgradeStep = kUpgradeNone;
   pending_ = true;

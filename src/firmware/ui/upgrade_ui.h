@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "firmware/upgrade_job.h"
 
@@ -34,6 +35,11 @@ class UpgradeUi : public QObject {
   // the user confirms. True when the window may close.
   bool ConfirmClose();
 
+  // Asked at a start with an image chosen, before anything else: returns true
+  // when it has taken the start over (it calls proceed to go on, e.g. after a
+  // backup), false to go on at once.
+  std::function<bool(std::function<void()> proceed)> beforeStart;
+
   static QString ChooseHintText();   // "Please Open--》Device firmware(Model.kro)"
   static QString CloseQuestionText();
 
@@ -52,6 +58,7 @@ class UpgradeUi : public QObject {
   WindowContext& ctx_;
   UpgradeJob job_;
   bool pending_ = false;
+  bool proceeding_ = false;   // the start goes on after beforeStart
   uint64_t token_ = 0;   // a start's steps go on only while it is the current one
 };
 

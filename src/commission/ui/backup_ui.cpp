@@ -1,0 +1,261 @@
+#include "commission/ui/backup_ui.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QProgressDialog>
+
+#include "common/ini_file.h"
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/ui/user_dialogs.h"
+#include "device/ui/window_context.h"
+
+namespace dalvo {
+
+namespace {
+
+const QString kSetup = QStringLiteral("SETUP");
+const QString kOfferKey = QStringLiteral("OfferBackupBeforeUpgrade");
+
+QString SettingsFile(const QString& baseDir) { return QDir(baseDir).filePath(QStringLiteral("Setting.ini")); }
+
+// A file name from the device's strings: letters, digits, '-' and '_' kept.
+QString SafeNamePart(const QString& text) {
+  QString out;
+  for (QChar c : text) out += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
+  return out.left(40);
+}
+
+}  // namespace
+
+BackupUi::BackupUi(WindowContext& ctx, CmdListJobs& lists, std::function<CmdListRows()> rows,
+                   std::function<void(const CmdListRows&)> showRows, std::function<QString()> baseDir, QMenu* menu,
+                   QObject* parent)
+    : QObject(parent),
+      ctx_(ctx),
+      jobs_(*ctx.link, lists),
+      rows_(std::move(rows)),
+      showRows_(std::move(showRows)),
+      baseDir_(std::move(baseDir)) {
+  QAction* backUp = menu->addAction(tr("Back up device..."));
+  backUp->setObjectName(QStringLiteral("backupAction"));
+  connect(backUp, &QAction::triggered, this, &BackupUi::OnBackUpDevice);
+  QAction* restore = menu->addAction(tr("Restore device..."));
+  restore->setObjectName(QStringLiteral("restoreAction"));
+  connect(restore, &QAction::triggered, this, &BackupUi::OnRestoreDevice);
+  offerAction_ = menu->addAction(tr("Offer a backup before a firmware upgrade"));
+  offerAction_->setObjectName(QStringLiteral("offerBackupAction"));
+  offerAction_->setCheckable(true);
+  offerAction_->setChecked(true);
+  connect(offerAction_, &QAction::toggled, this, &BackupUi::OnOfferBeforeUpgradeToggled);
+  menu->addSeparator();
+
+  ctx_.worker->SetJob(kRunBackup, [this] { return BackupJob(); });
+  ctx_.worker->SetJob(kRunRestore, [this] { return RestoreJob(); });
+}
+
+BackupUi::~BackupUi() = default;
+
+QString BackupUi::UpgradeQuestionText() {
+  return tr("Back up the device's settings and command lines before the firmware upgrade?");
+}
+
+QString BackupUi::FactoryResetQuestionText() {
+  return tr("Back up the device's settings and command lines before the factory reset?");
+}
+
+bool BackupUi::offerBeforeUpgrade() const {
+  // The setting is read when asked: the start folder is known after start-up.
+  const QString value = IniFile::Load(SettingsFile(baseDir_())).Get(kSetup, kOfferKey).trimmed();
+  const bool on = value != QLatin1String("0");
+  if (offerAction_->isChecked() != on) {
+    QSignalBlocker block(offerAction_);
+    offerAction_->setChecked(on);
+  }
+  return on;
+}
+
+void BackupUi::OnOfferBeforeUpgradeToggled(bool on) {
+  const QString path = SettingsFile(baseDir_());
+  IniFile ini = IniFile::Load(path);
+  ini.Set(kSetup, kOfferKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+  ini.Save(path);   // a failed write keeps the choice for this run only
+}
+
+bool BackupUi::OfferBackup(const QString& question, bool defaultYes, std::function<void()> proceed) {
+  const bool yes = defaultYes ? ctx_.dialogs->AskYesNoDefaultYes(ctx_.window, question, StandardCaption())
+                              : ctx_.dialogs->AskYesNo(ctx_.window, question, StandardCaption());
+  if (!yes) return false;
+  StartBackup([proceed = std::move(proceed)](bool saved) {
+    if (saved) proceed();
+  });
+  return true;
+}
+
+void BackupUi::OnBackUpDevice() {
+  StartBackup({});
+}
+
+void BackupUi::StartBackup(std::function<void(bool)> then) {
+  auto done = [&then](bool saved) {
+    if (then) then(saved);
+  };
+  if (!ctx_.BusyGuard()) return done(false);
+  const QString name = SafeNamePart(ctx_.link->modelName()) + u'-' + SafeNamePart(ctx_.link->serialNumber()) +
+                       QStringLiteral(".ini");
+  const QString path = ctx_.dialogs->GetSaveFileName(ctx_.window, tr("Back up device"),
+                                                     QDir(baseDir_()).filePath(name),
+                                                     tr("Device backup (*.ini)"));
+  if (path.isEmpty()) return done(false);
+  {
+    std::lock_guard lock(mu_);
+    remarks_ = rows_();
+    path_ = path;
+    then_ = std::move(then);
+  }
+  StartJob(kRunBackup, tr("Reading the device..."), 4 + kCmdLineCount);
+}
+
+void BackupUi::OnRestoreDevice() {
+  if (!ctx_.BusyGuard()) return;
+  const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, tr("Restore device"), baseDir_(),
+                                                     tr("Device backup (*.ini)"));
+  if (path.isEmpty()) return;
+  commission::DeviceBackup backup;
+  QString error;
+  // The whole file is checked before anything goes to the device.
+  if (!commission::LoadBackupFile(path, &backup, &error)) {
+    ctx_.dialogs->ShowMessage(ctx_.window, error + tr("\r\nNothing was written to the device."),
+                              StandardCaption(), UserDialogs::Icon::Error);
+    return;
+  }
+  const QString model = ctx_.link->modelName();
+  if (backup.identity.model.compare(model, Qt::CaseInsensitive) != 0) {
+    const bool anyway = ctx_.dialogs->AskYesNo(
+        ctx_.window,
+        tr("The backup comes from a %1 (serial %2); this device is a %3. Its settings may not suit this model.\r\n"
+           "Restore it anyway?")
+            .arg(VisibleDeviceText(backup.identity.model), VisibleDeviceText(backup.identity.serial),
+                 VisibleDeviceText(model)),
+        StandardCaption());
+    if (!anyway) return;
+  }
+  if (!ctx_.BusyGuard()) return;
+  {
+    std::lock_guard lock(mu_);
+    backup_ = backup;
+    path_ = path;
+  }
+  StartJob(kRunRestore, tr("Writing the device..."), 4 + kCmdLineCount);
+}
+
+void BackupUi::StartJob(uint8_t runState, const QString& title, int maximum) {
+  progress_ = new QProgressDialog(title, tr("Cancel"), 0, maximum, ctx_.window);
+  progress_->setObjectName(QStringLiteral("backupProgress"));
+  progress_->setWindowTitle(StandardCaption());
+  progress_->setWindowModality(Qt::WindowModal);
+  progress_->setMinimumDuration(0);
+  progress_->setAutoClose(false);
+  progress_->setAutoReset(false);
+  progress_->setValue(0);
+  connect(progress_, &QProgressDialog::canceled, this,
+          [this, runState] { ctx_.worker->CompareAndSetRunState(runState, kRunIdle); });
+  ctx_.worker->SetRunState(runState);
+}
+
+void BackupUi::EndJob() {
+  if (progress_) {
+    progress_->disconnect(this);
+    progress_->close();
+    progress_->deleteLater();
+    progress_ = nullptr;
+  }
+}
+
+void BackupUi::Progress(int position) {
+  ctx_.postToWindow([this, position] {
+    if (progress_) progress_->setValue(position);
+  });
+}
+
+int BackupUi::BackupJob() {
+  CmdListRows remarks;
+  {
+    std::lock_guard lock(mu_);
+    remarks = remarks_;
+  }
+  commission::DeviceBackup backup;
+  QString error;
+  const commission::Progress progress{[this](int m) { ctx_.postToWindow([this, m] {
+                                        if (progress_) progress_->setMaximum(m);
+                                      }); },
+                                      [this](int p) { Progress(p); }, {}};
+  const bool ok = jobs_.ReadDevice(&backup, remarks, [this] { return ctx_.worker->JobMayContinue(kRunBackup); },
+                                   progress, &error);
+  ctx_.postToWindow([this, ok, backup, error] {
+    EndJob();
+    QString path;
+    std::function<void(bool)> then;
+    {
+      std::lock_guard lock(mu_);
+      path = path_;
+      then = std::exchange(then_, nullptr);
+    }
+    QString failure = error;
+    bool saved = false;
+    if (ok) saved = commission::SaveBackupFile(path, backup, &failure);
+    if (saved) {
+      ctx_.SetStatus(tr("The device was backed up to %1").arg(QDir::toNativeSeparators(path)));
+    } else {
+      ctx_.dialogs->ShowMessage(ctx_.window, tr("Backing up the device failed:\r\n%1").arg(failure),
+                                StandardCaption(), UserDialogs::Icon::Error);
+    }
+    if (then) then(saved);
+  });
+  return DeviceWorker::kPauseDefault;
+}
+
+int BackupUi::RestoreJob() {
+  commission::DeviceBackup backup;
+  {
+    std::lock_guard lock(mu_);
+    backup = backup_;
+  }
+  QString error;
+  QStringList differences;
+  commission::DeviceBackup readBack;
+  const commission::Progress progress{[this](int m) { ctx_.postToWindow([this, m] {
+                                        if (progress_) progress_->setMaximum(m);
+                                      }); },
+                                      [this](int p) { Progress(p); }, [this](const QString& t) { ctx_.PostStatus(t); }};
+  const bool ok = jobs_.WriteDevice(backup, [this] { return ctx_.worker->JobMayContinue(kRunRestore); }, progress,
+                                    &readBack, &differences, &error);
+  ctx_.postToWindow([this, ok, error, differences, rows = readBack.rows] {
+    EndJob();
+    QString path;
+    {
+      std::lock_guard lock(mu_);
+      path = QDir::toNativeSeparators(path_);
+    }
+    if (!ok) {
+      ctx_.dialogs->ShowMessage(ctx_.window, tr("Restoring the device from %1 failed:\r\n%2").arg(path, error),
+                                StandardCaption(), UserDialogs::Icon::Error);
+      return;
+    }
+    if (showRows_) showRows_(rows);
+    if (differences.isEmpty()) {
+      ctx_.SetStatus(tr("The device was restored from %1 and read back: everything matches.").arg(path));
+      return;
+    }
+    ctx_.SetStatus(tr("The device was restored from %1, but %2 values read back differ.").arg(path).arg(differences.size()));
+    ctx_.dialogs->ShowMessage(
+        ctx_.window,
+        tr("The device was restored from %1, but what it gave back differs from the file:\r\n%2")
+            .arg(path, differences.join(QStringLiteral("\r\n"))),
+        StandardCaption(), UserDialogs::Icon::Warning);
+  });
+  return DeviceWorker::kPauseDefault;
+}
+
+}  // namespace dalvo
