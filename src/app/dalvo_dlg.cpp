@@ -41,6 +41,7 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
       ownDialogs_(options.dialogs ? nullptr : std::make_unique<QtUserDialogs>()),
       link_(TransportOrUsb(std::move(options.transport)), pacing_),
       worker_(link_, pacing_) {
+  if (options.trace) link_.StartTrace(std::move(options.trace));
   m_baseDir = options.baseDir;
   setWindowTitle(MainWindowTitle());
   setWindowIcon(AppIcon());
@@ -58,6 +59,10 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
     bar->setPageStep(50);
   }
   setCentralWidget(scroll_);
+
+  // The device menu; the device's controllers add their entries to it.
+  auto* device = menuBar()->addMenu(tr("&Device"));
+  device->setObjectName(QStringLiteral("deviceMenu"));
 
   // The About item: Qt gives a program no access to its window's system menu,
   // so the item sits in the Help menu of the menu bar.

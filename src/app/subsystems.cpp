@@ -3,6 +3,8 @@
 #include "app/dalvo_dlg.h"
 #include "app/skins.h"
 
+#include <QMenu>
+
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "config/ui/byte_stream_ui.h"
 #include "config/ui/modbus_master_ui.h"
@@ -10,6 +12,7 @@
 #include "config/ui/switch_settings_ui.h"
 #include "device/transports.h"
 #include "device/ui/device_ui.h"
+#include "device/ui/trace_ui.h"
 #include "firmware/ui/maintenance_ui.h"
 #include "firmware/ui/upgrade_ui.h"
 #include "testwin/ui/test_window_ui.h"
@@ -30,6 +33,9 @@ void CDalvoDlg::CreateSubsystems() {
     return p->DeferUntilFirstSearch(std::move(steps));
   };
   controllers_.push_back(std::move(device));
+  // The frame trace, in the Device menu.
+  controllers_.push_back(std::make_unique<TraceUi>(ctx_, findChild<QMenu*>(QStringLiteral("deviceMenu")),
+                                                   [this] { return m_baseDir; }, this));
   auto maintenance = std::make_unique<MaintenanceUi>(ctx_);
   // Firmware upgrade: image file, start, the transfer on the worker.
   auto upgrade = std::make_unique<UpgradeUi>(ctx_, this);
