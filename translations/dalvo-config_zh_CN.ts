@@ -359,6 +359,17 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
 </context>
 <context>
+    <name>FrameTrace</name>
+    <message>
+        <source>no file name given</source>
+        <translation>未给出文件名</translation>
+    </message>
+    <message>
+        <source>Cannot write the frame trace to %1: %2</source>
+        <translation>无法写入帧跟踪文件 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>ModbusMaster</name>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters 3！</source>
@@ -1334,6 +1345,33 @@ The command list was left as it was.</source>
     <message>
         <source>Failed to read switch parameters!Err=%1</source>
         <translation>开关参数读取失败！Err=%1</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::TraceUi</name>
+    <message>
+        <source>Frame trace...</source>
+        <translation>帧跟踪...</translation>
+    </message>
+    <message>
+        <source>Write every frame sent to the device and received from it to a text file</source>
+        <translation>将发送到设备和从设备接收的每一帧写入文本文件</translation>
+    </message>
+    <message>
+        <source>Frame trace stopped: %1</source>
+        <translation>帧跟踪已停止：%1</translation>
+    </message>
+    <message>
+        <source>Frame trace</source>
+        <translation>帧跟踪</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Frame trace started: %1</source>
+        <translation>帧跟踪已开始：%1</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
+#include "device/frame_trace.h"
 #include "device/transports.h"
 
 namespace dalvo {
@@ -65,6 +66,11 @@ int CDalvoApp::Run(int argc, char** argv) {
                             QStringLiteral("Use the virtual device at tcp:HOST:PORT instead of USB."),
                             QStringLiteral("tcp:HOST:PORT"));
   parser.addOption(device);
+  QCommandLineOption trace(QStringList{QStringLiteral("trace")},
+                           QStringLiteral("Write every frame sent and received to FILE (also: environment "
+                                          "variable DALVO_TRACE=FILE; the option wins)."),
+                           QStringLiteral("FILE"));
+  parser.addOption(trace);
   const QStringList arguments = ProgramArguments(argc, argv);
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "dalvo-config: %s\nTry 'dalvo-config --help'.\n", qPrintable(parser.errorText()));
@@ -93,6 +99,17 @@ int CDalvoApp::Run(int argc, char** argv) {
   if (!options.transport) {
     std::fprintf(stderr, "dalvo-config: --device %s: %s\n", qPrintable(deviceOption), qPrintable(error));
     return 2;
+  }
+  // The trace file is made before the window, so a name that cannot be used
+  // ends the program here, display or not.
+  const QString tracePath = TracePathFromOption(parser.value(trace));
+  if (!tracePath.isEmpty()) {
+    options.trace = FrameTrace::Open(tracePath, &error);
+    if (!options.trace) {
+      std::fprintf(stderr, "dalvo-config: %s: %s\n", parser.isSet(trace) ? "--trace" : "DALVO_TRACE",
+                   qPrintable(error));
+      return 2;
+    }
   }
 
   QApplication app(argc, argv);

@@ -41,6 +41,7 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
       ownDialogs_(options.dialogs ? nullptr : std::make_unique<QtUserDialogs>()),
       link_(TransportOrUsb(std::move(options.transport)), pacing_),
       worker_(link_, pacing_) {
+  if (options.trace) link_.StartTrace(std::move(options.trace));
   m_baseDir = options.baseDir;
   setWindowTitle(MainWindowTitle());
   setWindowIcon(AppIcon());
@@ -59,11 +60,13 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   }
   setCentralWidget(scroll_);
 
+  // The Device menu: commissioning (backup, restore) and the frame trace; the
+  // controllers add their entries to it.
+  auto* device = menuBar()->addMenu(tr("&Device"));
+  device->setObjectName(QStringLiteral("deviceMenu"));
+
   // The About item: Qt gives a program no access to its window's system menu,
   // so the item sits in the Help menu of the menu bar.
-  // The Device menu: commissioning (backup, restore) and the frame trace.
-  QMenu* deviceMenu = menuBar()->addMenu(tr("&Device"));
-  deviceMenu->setObjectName(QStringLiteral("deviceMenu"));
   auto* help = menuBar()->addMenu(tr("&Help"));
   QAction* about = help->addAction(tr("关于 Dalvo(&A)..."));
   about->setObjectName(QStringLiteral("aboutAction"));

@@ -14,6 +14,7 @@
 #include "device/app_state.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
+#include "device/frame_trace.h"
 #include "device/ui/window_context.h"
 
 class QProgressBar;
@@ -29,6 +30,9 @@ struct DlgOptions {
   UserDialogs* dialogs = nullptr;           // null: the real Qt dialogs
   double pacingScale = 1.0;                 // tests shorten the waits
   QString baseDir;                          // empty: the current folder at start
+  // A frame trace opened from the command line (--trace, DALVO_TRACE); the
+  // window's link writes to it from the start. Null: no trace.
+  std::unique_ptr<FrameTrace> trace;
 };
 
 class CDalvoDlg : public QMainWindow {

@@ -13,6 +13,7 @@
 #include "config/ui/switch_settings_ui.h"
 #include "device/transports.h"
 #include "device/ui/device_ui.h"
+#include "device/ui/trace_ui.h"
 #include "firmware/ui/maintenance_ui.h"
 #include "firmware/ui/upgrade_ui.h"
 #include "testwin/ui/test_window_ui.h"
@@ -80,6 +81,10 @@ void CDalvoDlg::CreateSubsystems() {
   // The test and debug window and its live DMX jobs on the worker.
   controllers_.push_back(std::make_unique<TestWindowUi>(
       ctx_, [this] { return m_baseDir; }, [this] { return SkinBackground(m_skin); }));
+
+  // The frame trace, last in the Device menu.
+  controllers_.push_back(std::make_unique<TraceUi>(ctx_, findChild<QMenu*>(QStringLiteral("deviceMenu")),
+                                                   [this] { return m_baseDir; }, this));
 }
 
 }  // namespace dalvo

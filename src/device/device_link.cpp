@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "common/pacing.h"
+#include "device/frame_trace.h"
 
 namespace dalvo {
 
@@ -93,6 +95,7 @@ DeviceLink::DeviceLink(std::unique_ptr<HidTransport> transport, Pacing& pacing)
     : transport_(std::move(transport)), pacing_(pacing), vendorText_(DefaultVendorText()) {}
 
 DeviceLink::~DeviceLink() {
+  StopTrace();
   if (transport_) transport_->Close();
 }
 
@@ -222,13 +225,19 @@ uint16_t DeviceLink::Exchange::BuildFrame(uint8_t command, uint8_t length, const
 
 bool DeviceLink::Exchange::SendFrame() {
   link_.outReport_[0] = 0;
-  return link_.transport_->Write(link_.outReport_.data(), link_.pacing_.Scaled(kWriteTimeoutMs));
+  const bool written = link_.transport_->Write(link_.outReport_.data(), link_.pacing_.Scaled(kWriteTimeoutMs));
+  if (link_.traceOn_.load(std::memory_order_relaxed)) link_.TraceSent(written);
+  return written;
 }
 
 int DeviceLink::Exchange::ReadFrame() {
   link_.lastTransferred_ = 0;
   const int n = link_.transport_->Read(link_.inReport_.data(), link_.pacing_.Scaled(kReadTimeoutMs));
   link_.lastTransferred_ = std::clamp(n, 0, kReportSize);
+  // A read that timed out is not traced.
+  if (link_.lastTransferred_ > 0 && link_.traceOn_.load(std::memory_order_relaxed)) {
+    link_.TraceReceived(link_.lastTransferred_);
+  }
   return link_.lastTransferred_;
 }
 
@@ -241,6 +250,43 @@ void DeviceLink::Exchange::ClearInReport() { link_.inReport_.fill(0); }
 Report& DeviceLink::Exchange::outReport() { return link_.outReport_; }
 const Report& DeviceLink::Exchange::inReport() const { return link_.inReport_; }
 int DeviceLink::Exchange::lastTransferred() const { return link_.lastTransferred_; }
+
+// --- frame trace ---------------------------------------------------------------
+
+bool DeviceLink::StartTrace(const QString& path, QString* error) {
+  std::unique_ptr<FrameTrace> trace = FrameTrace::Open(path, error);
+  if (!trace) return false;
+  StartTrace(std::move(trace));
+  return true;
+}
+
+void DeviceLink::StartTrace(std::unique_ptr<FrameTrace> trace) {
+  std::unique_ptr<FrameTrace> old;
+  {
+    std::lock_guard lock(traceMutex_);
+    old = std::exchange(trace_, std::move(trace));
+    traceOn_.store(trace_ != nullptr, std::memory_order_relaxed);
+  }
+  // The old file is finished outside the lock; no exchange reaches it any more.
+}
+
+void DeviceLink::StopTrace() { StartTrace(std::unique_ptr<FrameTrace>()); }
+
+QString DeviceLink::tracePath() const {
+  std::lock_guard lock(traceMutex_);
+  return trace_ ? trace_->path() : QString();
+}
+
+// Called with the exchange mutex held, so outReport_ and inReport_ are ours.
+void DeviceLink::TraceSent(bool written) {
+  std::lock_guard lock(traceMutex_);
+  if (trace_) trace_->Sent(outReport_, written);   // it may have been stopped since the flag was read
+}
+
+void DeviceLink::TraceReceived(int transferred) {
+  std::lock_guard lock(traceMutex_);
+  if (trace_) trace_->Received(inReport_, transferred);
+}
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 namespace dalvo {
 
+class FrameTrace;
 class Pacing;
 
 // Outcome of one request/response exchange: the first complete (65-byte) report
@@ -119,6 +120,17 @@ class DeviceLink {
                 const std::function<bool()>& keepGoing = {});
   // Build and send only (no answer read).
   void Send(uint8_t command, std::span<const uint8_t> payload);
+  // --- frame trace (see frame_trace.h) ----------------------------------------
+  // Any thread, at any time, also while another thread exchanges frames. Start
+  // replaces a running trace; when the file cannot be written it returns false
+  // with *error set, and a running trace goes on. After StopTrace returns, the
+  // file is complete and closed.
+  bool StartTrace(const QString& path, QString* error);
+  void StartTrace(std::unique_ptr<FrameTrace> trace);   // an opened one (null: stop)
+  void StopTrace();
+  bool traceActive() const { return traceOn_.load(std::memory_order_relaxed); }
+  QString tracePath() const;   // empty when off
+
   // Up to `attempts` further read attempts without sending (waits for a report
   // the device sends on its own); the first complete report decides.
   Reply Await(uint8_t expectedCommand, int attempts, const std::function<bool()>& keepGoing = {});
@@ -131,6 +143,13 @@ class DeviceLink {
   Report outReport_{};
   Report inReport_{};
   int lastTransferred_ = 0;
+
+  // The exchanges look at traceOn_ only; traceMutex_ is taken when it is set.
+  void TraceSent(bool written);
+  void TraceReceived(int transferred);
+  std::atomic<bool> traceOn_{false};
+  mutable std::mutex traceMutex_;
+  std::unique_ptr<FrameTrace> trace_;
 
   mutable std::mutex stateMutex_;
   std::atomic<bool> deviceOpen_{false};

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTreeWidget>
@@ -112,6 +113,9 @@ class EndToEndTest : public QObject {
       QTest::addRow("device without port%s", where)
           << QStringList{"--device", "tcp:127.0.0.1"} << 2 << "" << "--device" << display;
       QTest::addRow("stray argument%s", where) << QStringList{"extra"} << 2 << "" << "extra" << display;
+      QTest::addRow("trace file in a missing folder%s", where)
+          << QStringList{"--trace", "/nonexistent-dalvo-folder/trace.txt"} << 2 << ""
+          << "--trace: Cannot write the frame trace to /nonexistent-dalvo-folder/trace.txt: " << display;
       // Qt's own options stay Qt's.
       QTest::addRow("qt option%s", where)
           << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config 1.7.0" << ""
@@ -178,6 +182,52 @@ class EndToEndTest : public QObject {
     QVERIFY2(device.WaitForTrace("device left the bus"), qPrintable(device.Trace()));
     QVERIFY2(device.WaitForTrace("tool connected", 2), qPrintable(device.Trace()));
     QCOMPARE(tool.state(), QProcess::Running);
+  }
+
+  // DALVO_TRACE does what --trace does; the option wins over it.
+  void traceFromTheEnvironment() {
+    DeviceProgram device;
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QTemporaryDir dir;
+    const QString fromOption = dir.filePath("option.txt");
+    const QString fromEnv = dir.filePath("env.txt");
+    auto runTool = [&](const QStringList& args, const QString& env) {
+      auto tool = std::make_unique<QProcess>();
+      QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+      e.insert("QT_QPA_PLATFORM", "offscreen");
+      e.insert("DALVO_TRACE", env);
+      tool->setProcessEnvironment(e);
+      tool->start(e2e::ConfigProgram(), QStringList{"--device", device.deviceOption()} + args);
+      return tool;
+    };
+    auto stop = [](QProcess& tool) {
+      tool.kill();   // lines are written as they come: nothing waits for the end
+      tool.waitForFinished(10000);
+    };
+    auto traced = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) && f.readAll().contains(" <- CMD_READ_SERIAL+0x80 A2 1E 00 1C ");
+    };
+    {
+      auto tool = runTool({}, fromEnv);
+      QVERIFY(tool->waitForStarted(10000));
+      // The start-up's settings read is in the trace.
+      QTRY_VERIFY_WITH_TIMEOUT(traced(fromEnv), 20000);
+      stop(*tool);
+    }
+    QVERIFY(QFile::remove(fromEnv));
+    {
+      auto tool = runTool({"--trace", fromOption}, fromEnv);
+      QVERIFY(tool->waitForStarted(10000));
+      QTRY_VERIFY_WITH_TIMEOUT(traced(fromOption), 20000);
+      stop(*tool);
+      QVERIFY(!QFile::exists(fromEnv));
+    }
+    // A DALVO_TRACE that cannot be written ends the program as the option does.
+    auto tool = runTool({}, dir.filePath("missing/trace.txt"));
+    QVERIFY(tool->waitForFinished(20000));
+    QCOMPARE(tool->exitCode(), 2);
+    QVERIFY(QString::fromLocal8Bit(tool->readAllStandardError()).startsWith("dalvo-config: DALVO_TRACE: Cannot write"));
   }
 
   // The address as the device program prints it for IPv6, brackets and all.

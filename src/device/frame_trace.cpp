@@ -1,0 +1,96 @@
+#include "device/frame_trace.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <algorithm>
+
+#include "device/device_link.h"
+
+namespace dalvo {
+
+namespace {
+
+// "A2 1D 00" (upper-case hex, one space between bytes).
+QString Hex(const uint8_t* bytes, int count) {
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), count).toHex(' ').toUpper());
+}
+
+QString UtcNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+}  // namespace
+
+std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error) {
+  auto file = std::make_unique<QFile>(path);
+  if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (error != nullptr) {
+      const QString reason = path.isEmpty() ? QCoreApplication::translate("FrameTrace", "no file name given")
+                                            : file->errorString();
+      *error = QCoreApplication::translate("FrameTrace", "Cannot write the frame trace to %1: %2")
+                   .arg(QDir::toNativeSeparators(path), reason);
+    }
+    return nullptr;
+  }
+  return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file)));
+}
+
+FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file)
+    : path_(path), file_(std::move(file)), start_(std::chrono::steady_clock::now()) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString local = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+  file_->write(QStringLiteral("# %1 %2 frame trace, started %3 (local time)\n")
+                   .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(), local)
+                   .toUtf8());
+  file_->flush();
+}
+
+FrameTrace::~FrameTrace() {
+  file_->write(QStringLiteral("# frame trace ended %1\n").arg(UtcNow()).toUtf8());
+  file_->close();
+}
+
+QString FrameTrace::Describe(bool sent, const Report& report, int transferred, bool written) {
+  const QLatin1String arrow(sent ? "->" : "<-");
+  if (transferred < kReportSize) {
+    return QStringLiteral("%1 short report, %2 of %3 bytes: %4")
+        .arg(arrow)
+        .arg(transferred)
+        .arg(kReportSize)
+        .arg(Hex(report.data(), std::max(transferred, 0)));
+  }
+  const uint8_t* frame = report.data() + 1;
+  const int length = frame[1];
+  // The used part; all of it up to the checksum when the length byte cannot be right.
+  const int used = length > kMaxPayload ? kFrameSize - 2 : length + 2;
+  QString line = QStringLiteral("%1 %2 %3 | %4")
+                     .arg(arrow, QLatin1String(CommandName(frame[0])), Hex(frame, used), Hex(frame + 62, 2));
+  if (!sent && !FrameChecksumOk(report)) line += QLatin1String(" (bad checksum)");
+  if (sent && !written) line += QLatin1String(" (write failed)");
+  return line;
+}
+
+void FrameTrace::Sent(const Report& report, bool written) { WriteLine(Describe(true, report, kReportSize, written)); }
+
+void FrameTrace::Received(const Report& report, int transferred) {
+  WriteLine(Describe(false, report, transferred));
+}
+
+void FrameTrace::WriteLine(const QString& body) {
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  const QString line = QStringLiteral("%1 %2 %3\n").arg(UtcNow()).arg(ms, 10, 'f', 3).arg(body);
+  file_->write(line.toUtf8());
+  file_->flush();   // a crash loses at most the line being written
+}
+
+QString TracePathFromOption(const QString& optionValue) {
+  if (!optionValue.isEmpty()) return optionValue;
+  return qEnvironmentVariable("DALVO_TRACE");
+}
+
+bool StartTraceFromOptions(DeviceLink& link, const QString& optionValue, QString* error) {
+  const QString path = TracePathFromOption(optionValue);
+  if (path.isEmpty()) return true;
+  return link.StartTrace(path, error);
+}
+
+}  // namespace dalvo
