@@ -518,6 +518,18 @@ Restore it anyway?</source>
         <translation>设备已从 %1 恢复，但回读内容与文件不同：<byte value="xd"/>
 %2</translation>
     </message>
+    <message>
+        <source>The backup was cancelled; no file was written.</source>
+        <translation>备份已取消；没有写入文件。</translation>
+    </message>
+    <message>
+        <source>The restore from %1 was cancelled: the device may hold part of the file&apos;s values.</source>
+        <translation>从 %1 恢复已取消：设备可能只保存了文件中的部分数值。</translation>
+    </message>
+    <message>
+        <source>The restore was cancelled before anything was written.</source>
+        <translation>恢复已取消，尚未写入任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::ByteStreamUi</name>

@@ -159,9 +159,52 @@ void BackupUi::StartJob(uint8_t runState, const QString& title, int maximum) {
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
   progress_->setValue(0);
-  connect(progress_, &QProgressDialog::canceled, this,
-          [this, runState] { ctx_.worker->CompareAndSetRunState(runState, kRunIdle); });
+  ++token_;
+  {
+    std::lock_guard lock(mu_);
+    requestToken_ = token_;
+  }
+  cancel_ = false;
+  phase_ = kRequested;
+  connect(progress_, &QProgressDialog::canceled, this, [this, runState] { OnCancel(runState); });
   ctx_.worker->SetRunState(runState);
+}
+
+void BackupUi::OnCancel(uint8_t runState) {
+  int requested = kRequested;
+  if (!phase_.compare_exchange_strong(requested, kNone)) {
+    // The job runs: it stops at its next step and reports.
+    cancel_ = true;
+    return;
+  }
+  // The worker has not begun the job (e.g. the device is away): it never will.
+  ctx_.worker->CompareAndSetRunState(runState, kRunIdle);
+  EndJob();
+  if (runState == kRunBackup) {
+    ctx_.SetStatus(CancelledBackupText());
+    std::function<void(bool)> then;
+    {
+      std::lock_guard lock(mu_);
+      then = std::exchange(then_, nullptr);
+    }
+    if (then) then(false);
+  } else {
+    ctx_.SetStatus(tr("The restore was cancelled before anything was written."));
+  }
+}
+
+QString BackupUi::CancelledBackupText() { return tr("The backup was cancelled; no file was written."); }
+
+bool BackupUi::BeginJob(uint64_t* token) {
+  int requested = kRequested;
+  if (!phase_.compare_exchange_strong(requested, kRunning)) return false;   // cancelled before it began
+  std::lock_guard lock(mu_);
+  *token = requestToken_;
+  return true;
+}
+
+bool BackupUi::JobGoesOn(uint8_t runState) const {
+  return !cancel_.load() && ctx_.worker->JobMayContinue(runState);
 }
 
 void BackupUi::EndJob() {
@@ -173,13 +216,25 @@ void BackupUi::EndJob() {
   }
 }
 
-void BackupUi::Progress(int position) {
-  ctx_.postToWindow([this, position] {
-    if (progress_) progress_->setValue(position);
-  });
+commission::Progress BackupUi::JobProgress(bool withStatus) {
+  commission::Progress p;
+  p.range = [this](int m) {
+    ctx_.postToWindow([this, m] {
+      if (progress_) progress_->setMaximum(m);
+    });
+  };
+  p.position = [this](int position) {
+    ctx_.postToWindow([this, position] {
+      if (progress_) progress_->setValue(position);
+    });
+  };
+  if (withStatus) p.status = [this](const QString& t) { ctx_.PostStatus(t); };
+  return p;
 }
 
 int BackupUi::BackupJob() {
+  uint64_t token = 0;
+  if (!BeginJob(&token)) return DeviceWorker::kPauseDefault;
   CmdListRows remarks;
   {
     std::lock_guard lock(mu_);
@@ -187,13 +242,12 @@ int BackupUi::BackupJob() {
   }
   commission::DeviceBackup backup;
   QString error;
-  const commission::Progress progress{[this](int m) { ctx_.postToWindow([this, m] {
-                                        if (progress_) progress_->setMaximum(m);
-                                      }); },
-                                      [this](int p) { Progress(p); }, {}};
-  const bool ok = jobs_.ReadDevice(&backup, remarks, [this] { return ctx_.worker->JobMayContinue(kRunBackup); },
-                                   progress, &error);
-  ctx_.postToWindow([this, ok, backup, error] {
+  const bool ok = jobs_.ReadDevice(&backup, remarks, [this] { return JobGoesOn(kRunBackup); }, JobProgress(false),
+                                   &error);
+  const bool cancelled = !ok && cancel_.load();
+  phase_ = kNone;
+  ctx_.postToWindow([this, token, ok, cancelled, backup, error] {
+    if (token != token_) return;   // a job the window no longer waits for
     EndJob();
     QString path;
     std::function<void(bool)> then;
@@ -205,7 +259,9 @@ int BackupUi::BackupJob() {
     QString failure = error;
     bool saved = false;
     if (ok) saved = commission::SaveBackupFile(path, backup, &failure);
-    if (saved) {
+    if (cancelled) {
+      ctx_.SetStatus(CancelledBackupText());
+    } else if (saved) {
       ctx_.SetStatus(tr("The device was backed up to %1").arg(QDir::toNativeSeparators(path)));
     } else {
       ctx_.dialogs->ShowMessage(ctx_.window, tr("Backing up the device failed:\r\n%1").arg(failure),
@@ -217,6 +273,8 @@ int BackupUi::BackupJob() {
 }
 
 int BackupUi::RestoreJob() {
+  uint64_t token = 0;
+  if (!BeginJob(&token)) return DeviceWorker::kPauseDefault;
   commission::DeviceBackup backup;
   {
     std::lock_guard lock(mu_);
@@ -225,18 +283,22 @@ int BackupUi::RestoreJob() {
   QString error;
   QStringList differences;
   commission::DeviceBackup readBack;
-  const commission::Progress progress{[this](int m) { ctx_.postToWindow([this, m] {
-                                        if (progress_) progress_->setMaximum(m);
-                                      }); },
-                                      [this](int p) { Progress(p); }, [this](const QString& t) { ctx_.PostStatus(t); }};
-  const bool ok = jobs_.WriteDevice(backup, [this] { return ctx_.worker->JobMayContinue(kRunRestore); }, progress,
-                                    &readBack, &differences, &error);
-  ctx_.postToWindow([this, ok, error, differences, rows = readBack.rows] {
+  const bool ok = jobs_.WriteDevice(backup, [this] { return JobGoesOn(kRunRestore); }, JobProgress(true), &readBack,
+                                    &differences, &error);
+  const bool cancelled = !ok && cancel_.load();
+  phase_ = kNone;
+  ctx_.postToWindow([this, token, ok, cancelled, error, differences, rows = readBack.rows] {
+    if (token != token_) return;
     EndJob();
     QString path;
     {
       std::lock_guard lock(mu_);
       path = QDir::toNativeSeparators(path_);
+    }
+    if (cancelled) {
+      ctx_.SetStatus(tr("The restore from %1 was cancelled: the device may hold part of the file's values.")
+                         .arg(path));
+      return;
     }
     if (!ok) {
       ctx_.dialogs->ShowMessage(ctx_.window, tr("Restoring the device from %1 failed:\r\n%2").arg(path, error),

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -52,10 +54,16 @@ class BackupUi : public QObject {
   // Backs up into a chosen file; then(true) once it is saved.
   void StartBackup(std::function<void(bool saved)> then);
   void StartJob(uint8_t runState, const QString& title, int maximum);
+  void OnCancel(uint8_t runState);
   void EndJob();
+  static QString CancelledBackupText();
+  // Worker side: takes the request (false when it was cancelled before it
+  // began) and its token; whether the job may go on; progress posted to the window.
+  bool BeginJob(uint64_t* token);
+  bool JobGoesOn(uint8_t runState) const;
+  commission::Progress JobProgress(bool withStatus);
   int BackupJob();    // worker
   int RestoreJob();   // worker
-  void Progress(int position);
 
   WindowContext& ctx_;
   commission::DeviceJobs jobs_;
@@ -64,6 +72,13 @@ class BackupUi : public QObject {
   std::function<QString()> baseDir_;
   QAction* offerAction_ = nullptr;
   QProgressDialog* progress_ = nullptr;
+  uint64_t token_ = 0;   // the request the window waits for (window thread)
+
+  // A request's way: requested by the window, taken by the worker, or none.
+  // Cancel before the worker took it ends it at once; after, cancel_ stops it.
+  enum Phase { kNone, kRequested, kRunning };
+  std::atomic<int> phase_{kNone};
+  std::atomic<bool> cancel_{false};
 
   // Handed between the window and the worker (under mu_).
   std::mutex mu_;
@@ -71,6 +86,7 @@ class BackupUi : public QObject {
   commission::DeviceBackup backup_;   // read by the backup job / written by the restore job
   QString path_;
   std::function<void(bool)> then_;
+  uint64_t requestToken_ = 0;
 };
 
 }  // namespace dalvo

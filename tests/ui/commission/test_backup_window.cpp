@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,18 +60,22 @@ class BackupWindowTest : public QObject {
     void trigger(const char* action) const { dlg->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
   };
 
-  Rig makeWindow(const vdev::Identity& identity = {}) {
+  Rig makeWindow(double pace = 0.05) {
     Rig r;
-    r.device = std::make_shared<vdev::VirtualDevice>(identity);
-    r.dlg = test::StartWindow(vdev::MakeInProcessTransport(r.device), &dialogs_, dir_.path(), 0.05);
+    r.device = std::make_shared<vdev::VirtualDevice>();
+    r.dlg = test::StartWindow(vdev::MakeInProcessTransport(r.device), &dialogs_, dir_.path(), pace);
     return r;
   }
 
-  // Waits until the worker is idle again and the window has handled what it posted.
+  // Waits until the worker is idle again and the window has taken the job's
+  // outcome (the progress dialog is gone).
   static bool waitForJob(const Rig& r) {
-    const bool idle = QTest::qWaitFor([&] { return r.dlg->worker().runState() == 0; }, kJobTimeoutMs);
-    QTest::qWait(50);
-    return idle;
+    return QTest::qWaitFor(
+        [&] {
+          return r.dlg->worker().runState() == 0 &&
+                 !r.dlg->findChild<QProgressDialog*>(QStringLiteral("backupProgress"));
+        },
+        kJobTimeoutMs);
   }
 
   QString backUp(const Rig& r, const QString& name) {
@@ -167,6 +172,27 @@ class BackupWindowTest : public QObject {
     b.trigger("restoreAction");
     QVERIFY(waitForJob(b));
     QVERIFY2(b.status().endsWith(QStringLiteral("everything matches.")), qPrintable(b.status()));
+  }
+
+  void cancelStopsTheJob() {
+    // At the real pace a whole read takes well over 300 ms (10 ms per line).
+    Rig a = makeWindow(1.0);
+    const QString path = dir_.filePath(QStringLiteral("cancelled.ini"));
+    dialogs_.fileAnswers.push_back(path);
+    a.trigger("backupAction");
+    auto* progress = a.dlg->findChild<QProgressDialog*>(QStringLiteral("backupProgress"));
+    QVERIFY(progress);
+    QCOMPARE(progress->maximum(), 36);
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    QVERIFY(waitForJob(a));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(a.status(), QStringLiteral("The backup was cancelled; no file was written."));
+    QVERIFY(dialogs_.messages().empty());
+    QVERIFY(a.device->receivedWithCode(CMD_LIST_READ).size() < 32);
+    QVERIFY(!a.dlg->findChild<QProgressDialog*>(QStringLiteral("backupProgress")));
   }
 
   void factoryResetOffersABackupFirst() {
