@@ -25,6 +25,18 @@ QString CmdListSavePath(const QString& chosenPath) {
   return chosenPath + QStringLiteral(".ini");
 }
 
+QString CmdListSection() { return kSection; }
+
+void WriteCmdListSection(IniFile& ini, const CmdListRows& rows) {
+  for (int n = 1; n <= kCmdLineCount; ++n) {
+    const CmdListRow& row = rows[static_cast<size_t>(n - 1)];
+    ini.Set(kSection, Key("CmdLine", n), row.command);
+    ini.Set(kSection, Key("Check", n), row.checked ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.Set(kSection, Key("CmdTime", n), row.time);
+    ini.Set(kSection, Key("Note", n), row.remark);
+  }
+}
+
 bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error) {
   IniFile ini;
   if (QFileInfo::exists(path)) {
@@ -35,13 +47,7 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
       return false;
     }
   }
-  for (int n = 1; n <= kCmdLineCount; ++n) {
-    const CmdListRow& row = rows[static_cast<size_t>(n - 1)];
-    ini.Set(kSection, Key("CmdLine", n), row.command);
-    ini.Set(kSection, Key("Check", n), row.checked ? QStringLiteral("1") : QStringLiteral("0"));
-    ini.Set(kSection, Key("CmdTime", n), row.time);
-    ini.Set(kSection, Key("Note", n), row.remark);
-  }
+  WriteCmdListSection(ini, rows);
   // The file is written in the ANSI code page. Text the code page cannot hold
   // (a remark with characters outside it) would come back as '?', so such a
   // file is written in UTF-8 with a byte order mark instead, which the reader
@@ -53,9 +59,7 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
   return WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
 }
 
-namespace {
-
-CmdListRows RowsOf(const IniFile& ini) {
+CmdListRows ReadCmdListSection(const IniFile& ini) {
   CmdListRows rows;
   for (int n = 1; n <= kCmdLineCount; ++n) {
     CmdListRow& row = rows[static_cast<size_t>(n - 1)];
@@ -66,6 +70,8 @@ CmdListRows RowsOf(const IniFile& ini) {
   }
   return rows;
 }
+
+namespace {
 
 bool HasListKeys(const IniFile& ini) {
   for (int n = 1; n <= kCmdLineCount; ++n) {
@@ -78,7 +84,7 @@ bool HasListKeys(const IniFile& ini) {
 
 }  // namespace
 
-CmdListRows LoadCmdListFile(const QString& path) { return RowsOf(IniFile::Load(path)); }
+CmdListRows LoadCmdListFile(const QString& path) { return ReadCmdListSection(IniFile::Load(path)); }
 
 bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
   bool readable = false;
@@ -95,7 +101,7 @@ bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
     }
     return false;
   }
-  *rows = RowsOf(ini);
+  *rows = ReadCmdListSection(ini);
   return true;
 }
 

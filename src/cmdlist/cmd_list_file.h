@@ -9,6 +9,14 @@
 
 namespace dalvo {
 
+class IniFile;
+
+// The list's section ("CMD_LIST") and its keys in an INI document: writing the
+// 128 keys of the rows, reading them back as LoadCmdListFile does.
+QString CmdListSection();
+void WriteCmdListSection(IniFile& ini, const CmdListRows& rows);
+CmdListRows ReadCmdListSection(const IniFile& ini);
+
 // The path a save writes to: ".ini" is appended unless the file name's
 // extension is exactly "ini" (list -> list.ini, list.INI -> list.INI.ini).
 QString CmdListSavePath(const QString& chosenPath);

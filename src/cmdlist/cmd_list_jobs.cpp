@@ -65,56 +65,90 @@ int CmdListJobs::ReadBackRecordBytes(uint8_t lengthByte, int limit) {
 }
 
 int CmdListJobs::BurnCmdList() {
-  const int limit = Limit();
   // The records as the burn button rebuilt them; edits made while the burn
   // runs cannot change what is being burnt.
   const CmdLineRecords records = table_.Snapshot();
-  auto mayContinue = [this] { return worker_.JobMayContinue(kRunBurnList); };
+  BurnRecords(records, burnStep, [this] { return worker_.JobMayContinue(kRunBurnList); },
+              [this](const QString& text) { Status(text); }, {});
+  return DeviceWorker::kPauseDefault;
+}
+
+CmdListJobs::Outcome CmdListJobs::BurnRecords(const CmdLineRecords& records, std::atomic<uint8_t>& step,
+                                              const std::function<bool()>& keepGoing,
+                                              const std::function<void(const QString&)>& status,
+                                              const std::function<void(int line)>& onLine) {
+  const int limit = Limit();
+  auto say = [&](const QString& text) {
+    if (status) status(text);
+  };
   int next = 0;          // index of the next line to consider
   uint8_t failures = 0;  // failed line attempts since the begin command
+  Outcome outcome = Outcome::Stopped;
 
   for (;;) {
-    const uint8_t step = burnStep.load();
-    if (step == 1) {
-      const Reply reply = link_.Request(CMD_LIST_BEGIN, {}, kBeginAttempts, mayContinue);
+    const uint8_t now = step.load();
+    if (now == 1) {
+      const Reply reply = link_.Request(CMD_LIST_BEGIN, {}, kBeginAttempts, keepGoing);
       failures = 0;
       if (reply.valid() && reply.status() == 0) {
-        burnStep = 2;
-        Status(StartBurningText());
+        step = 2;
+        say(StartBurningText());
         worker_.Pause(1000);
       }
-    } else if (step == 2) {
+    } else if (now == 2) {
       int i = next;
       while (i < kCmdLineCount && records[static_cast<size_t>(i)].cmdCount == 0) ++i;
       if (i == kCmdLineCount) {
-        burnStep = 0;
-        Status(BurnSuccessText());
-        return DeviceWorker::kPauseDefault;
+        step = 0;
+        say(BurnSuccessText());
+        return Outcome::Done;
       }
       const auto payload = ListWritePayload(i, records[static_cast<size_t>(i)], limit);
-      const Reply reply = link_.Request(CMD_LIST_WRITE, payload, kWriteAttempts, mayContinue);
+      const Reply reply = link_.Request(CMD_LIST_WRITE, payload, kWriteAttempts, keepGoing);
       if (reply.valid() && reply.status() == 0 && reply.frame()[3] == i + 1) {
         next = i + 1;
+        if (onLine) onLine(next);
         if (next == kCmdLineCount) {
-          burnStep = 0;
-          Status(BurnSuccessText());
+          step = 0;
+          say(BurnSuccessText());
           worker_.Pause(1000);
+          outcome = Outcome::Done;
         }
       } else if (failures > kMaxFailures) {
-        burnStep = 0;
-        Status(BurnFailedText());
+        step = 0;
+        say(BurnFailedText());
         worker_.Pause(500);
+        outcome = Outcome::Failed;
       } else {
         ++failures;
       }
     }
-    if (burnStep.load() == 0) return DeviceWorker::kPauseDefault;
+    if (step.load() == 0) return outcome;
     worker_.Pause(kPassPauseMs);
-    if (!mayContinue()) return DeviceWorker::kPauseDefault;
+    if (!keepGoing()) return Outcome::Stopped;
   }
 }
 
 int CmdListJobs::ReadCmdList() {
+  CmdLineRecords records = table_.Snapshot();
+  const Outcome outcome = ReadLines(&records, [this] { return worker_.JobMayContinue(kRunReadList); },
+                                    [&](int line) { table_.Set(line - 1, records[static_cast<size_t>(line - 1)]); });
+  if (outcome == Outcome::Done) {
+    worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
+    Status(ReadCompletedText());
+    if (reporter_.listRead) reporter_.listRead(table_.Snapshot());
+    worker_.Pause(kPassPauseMs);
+  } else if (outcome == Outcome::Failed) {
+    worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
+    Status(ReadFailedText());
+    worker_.Pause(1000);
+    worker_.Pause(kPassPauseMs);
+  }
+  return DeviceWorker::kPauseDefault;
+}
+
+CmdListJobs::Outcome CmdListJobs::ReadLines(CmdLineRecords* records, const std::function<bool()>& keepGoing,
+                                            const std::function<void(int line)>& onLine) {
   const int limit = Limit();
   int received = 0;       // lines received so far
   uint8_t failures = 0;   // failed attempts in a row
@@ -125,25 +159,18 @@ int CmdListJobs::ReadCmdList() {
     const Reply reply = link_.Request(CMD_LIST_READ, payload, kReadAttempts);
     if (reply.valid() && reply.status() == 0 && reply.frame()[3] == line) {
       const int count = ReadBackRecordBytes(reply.length(), limit);
-      table_.Update(line - 1, [&](CmdLineRecord& record) {
-        SetRecordBytes(record, reply.frame() + 4, count);
-      });
+      SetRecordBytes((*records)[static_cast<size_t>(line - 1)], reply.frame() + 4, count);
       received = line;
       failures = 0;
-      if (line == kCmdLineCount) {
-        worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
-        Status(ReadCompletedText());
-        if (reporter_.listRead) reporter_.listRead(table_.Snapshot());
-      }
+      if (onLine) onLine(line);
+      if (line == kCmdLineCount) return Outcome::Done;
     } else if (failures > kMaxFailures) {
-      worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
-      Status(ReadFailedText());
-      worker_.Pause(1000);
+      return Outcome::Failed;
     } else {
       ++failures;
     }
     worker_.Pause(kPassPauseMs);
-    if (!worker_.JobMayContinue(kRunReadList)) return DeviceWorker::kPauseDefault;
+    if (!keepGoing()) return Outcome::Stopped;
   }
 }
 

@@ -34,6 +34,20 @@ class CmdListJobs {
   int BurnCmdList();
   int ReadCmdList();
 
+  // The steps of the jobs, for callers of their own (the whole-device backup
+  // and restore): they run on the calling thread, pace with the worker's
+  // pauses and end early (Stopped) as soon as keepGoing() says so.
+  enum class Outcome { Done, Failed, Stopped };
+  // The burn from `step` on (1: send the begin command first; the caller sets
+  // it); status gets the burn's texts, onLine the number of each line written.
+  Outcome BurnRecords(const CmdLineRecords& records, std::atomic<uint8_t>& step,
+                      const std::function<bool()>& keepGoing, const std::function<void(const QString&)>& status,
+                      const std::function<void(int line)>& onLine);
+  // Reads lines 1..32 into *records (each answer overwrites the bytes it
+  // carries); onLine gets the number of each line read.
+  Outcome ReadLines(CmdLineRecords* records, const std::function<bool()>& keepGoing,
+                    const std::function<void(int line)>& onLine);
+
   // Payload of CMD_LIST_WRITE for line index i: line number, then the first
   // limit + 4 record bytes (count, enabled, interval, first `limit` area bytes).
   static std::vector<uint8_t> ListWritePayload(int index, const CmdLineRecord& record, int limit);

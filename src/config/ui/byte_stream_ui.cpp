@@ -12,6 +12,7 @@
 #include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
+#include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
 #include "device/device_link.h"
@@ -119,10 +120,8 @@ void ByteStreamUi::OnBnClickedSetDmxToUart() {
   ctx_.worker->SetRunState(kRunIdle);
   ctx_.pacing->Pause(50);
   if (!FillRecordFromControls()) return;
-  const auto payload = DmxToUartWritePayload(dmxToUart_);
-  const Reply reply = ctx_.link->Request(CMD_SET_DMX_TO_UART, payload, 1);
-  if (WriteAccepted(reply))
-    ctx_.SetStatus(tr("Successfully set DMX to serial stream parameters!"));
+  if (WriteAccepted(WriteStreamRecord(*ctx_.link, dmxToUart_)))
+    ctx_.SetStatus(WriteSuccessText(SettingsGroup::ByteStream));
 }
 
 void ByteStreamUi::OnBnClickedReadDmxToUart() {
@@ -132,8 +131,7 @@ void ByteStreamUi::OnBnClickedReadDmxToUart() {
   QWidget* w = ctx_.window;
 
   MyDmxToUart r;
-  const Reply reply = ctx_.link->Request(CMD_GET_DMX_TO_UART, {}, 1);
-  int error = CheckDmxToUartAnswer(reply, &r);
+  int error = ReadStreamRecord(*ctx_.link, &r);
   if (error == 0) {
     const int headLength = std::min<int>(r.headLength, kHeadField);
     if (r.headLength > kMaxSyncHead) error = 1;
@@ -148,11 +146,11 @@ void ByteStreamUi::OnBnClickedReadDmxToUart() {
     if (!SelectIndex(MustCtl<QComboBox>(w, kSendMode), r.sendMode)) error = 1;
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendInterval));
     if (error == 0) {
-      ctx_.SetStatus(tr("Read DMX to serial stream parameters successfully!"));
+      ctx_.SetStatus(ReadSuccessText(SettingsGroup::ByteStream));
       return;
     }
   }
-  ctx_.SetStatus(tr("Failed to read DMX to serial stream parameters!Err=%1").arg(error));
+  ctx_.SetStatus(ReadFailedText(SettingsGroup::ByteStream, error));
 }
 
 void ByteStreamUi::OnBnClickedCreateByteStream() {

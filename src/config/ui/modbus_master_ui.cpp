@@ -7,6 +7,7 @@
 #include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
+#include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/device_link.h"
 #include "device/frame.h"
@@ -65,8 +66,7 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
   modbusMaster_.sendIntervalMs = static_cast<uint16_t>(interval);
   modbusMaster_.reserved = 0;
 
-  const auto payload = ModbusWritePayload(modbusMaster_);
-  const Reply reply = ctx_.link->Request(CMD_WRITE_MODBUS_MASTER, payload, 1);
+  const Reply reply = WriteModbusRecord(*ctx_.link, modbusMaster_);
   if (!reply.complete()) return;
   ctx_.SetStatus(ModbusWriteResultText(reply));
 }
@@ -77,8 +77,7 @@ void ModbusMasterUi::OnBnClickedReadModbusMaster() {
   QWidget* w = ctx_.window;
 
   MyModbusMaster r;
-  const Reply reply = ctx_.link->Request(CMD_READ_MODBUS_MASTER, {}, 1);
-  int error = CheckModbusAnswer(reply, &r);
+  int error = ReadModbusRecord(*ctx_.link, &r);
   if (error == 0) {
     SetEditText(MustCtl<QLineEdit>(w, kSlave), QString::number(r.slaveAddress));
     SetEditText(MustCtl<QLineEdit>(w, kStartRegister), QString::number(r.startRegister));
@@ -92,11 +91,11 @@ void ModbusMasterUi::OnBnClickedReadModbusMaster() {
     if (!SelectIndex(MustCtl<QComboBox>(w, kSendMode), r.sendMode)) error = 1;
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendIntervalMs));
     if (error == 0) {
-      ctx_.SetStatus(tr("Read Modbus RTU master mode parameters successfully！"));
+      ctx_.SetStatus(ReadSuccessText(SettingsGroup::Modbus));
       return;
     }
   }
-  ctx_.SetStatus(tr("Failed to read Modbus RTU master mode parameters！Err=%1").arg(error));
+  ctx_.SetStatus(ReadFailedText(SettingsGroup::Modbus, error));
 }
 
 }  // namespace dalvo

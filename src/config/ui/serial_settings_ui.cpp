@@ -10,6 +10,7 @@
 #include "common/pacing.h"
 #include "config/serial_setting.h"
 #include "config/settings_common.h"
+#include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
 #include "device/device_link.h"
@@ -145,9 +146,7 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
     ctx_.state->serialSetting = record;
     ctx_.state->serialFlags = record.flags;
   }
-  const auto payload = SerialWritePayload(record);
-  const Reply reply = ctx_.link->Request(CMD_WRITE_SERIAL, payload, 1);
-  if (WriteAccepted(reply)) ctx_.SetStatus(tr("Successfully set serial port parameters!"));
+  if (WriteAccepted(WriteSerialRecord(*ctx_.link, record))) ctx_.SetStatus(WriteSuccessText(SettingsGroup::Serial));
 }
 
 void SerialSettingsUi::OnBnClickedReadSerial() {
@@ -156,8 +155,7 @@ void SerialSettingsUi::OnBnClickedReadSerial() {
   QWidget* w = ctx_.window;
 
   MySerialSetting record;
-  const Reply reply = ctx_.link->Request(CMD_READ_SERIAL, {}, 1);
-  int error = CheckSerialAnswer(reply, &record);
+  int error = ReadSerialRecord(*ctx_.link, &record);
   if (error == 0) {
     if (CorrectReadRecord(record)) error = 6;
     const bool dmxOn = record.flags & kFlagDmx;
@@ -195,10 +193,10 @@ void SerialSettingsUi::OnBnClickedReadSerial() {
     SetEditText(MustCtl<QLineEdit>(w, kDmxAddress), QString::number(record.dmxAddress + 1));
 
     SelectIndex(MustCtl<QComboBox>(w, kBaudRate), BaudRateIndex(record.baudRate));
-    ctx_.SetStatus(tr("Successfully read serial port parameters!"));
+    ctx_.SetStatus(ReadSuccessText(SettingsGroup::Serial));
   }
   if (error != 0)
-    ctx_.SetStatus(tr("Failed to read serial port parameters!Err=%1").arg(error));
+    ctx_.SetStatus(ReadFailedText(SettingsGroup::Serial, error));
 }
 
 }  // namespace dalvo

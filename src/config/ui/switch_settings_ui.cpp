@@ -5,6 +5,7 @@
 
 #include "common/pacing.h"
 #include "config/settings_common.h"
+#include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
 #include "device/device_link.h"
@@ -50,9 +51,8 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
   }
   if (!ctx_.BusyGuard()) return;
   ctx_.pacing->Pause(50);
-  const auto payload = SwitchWritePayload(switchSetting_);
-  const Reply reply = ctx_.link->Request(CMD_WRITE_SWITCH, payload, 1);
-  if (WriteAccepted(reply)) ctx_.SetStatus(tr("Setting switch parameters successfully!"));
+  if (WriteAccepted(WriteSwitchRecord(*ctx_.link, switchSetting_)))
+    ctx_.SetStatus(WriteSuccessText(SettingsGroup::Switch));
 }
 
 void SwitchSettingsUi::OnBnClickedReadSwitch() {
@@ -60,8 +60,7 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
-  const Reply reply = ctx_.link->Request(CMD_READ_SWITCH, {}, 1);
-  int error = CheckSwitchAnswer(reply, &switchSetting_);
+  int error = ReadSwitchRecord(*ctx_.link, &switchSetting_);
   if (error == 0) {
     const uint16_t version = ctx_.link->firmwareVersionRaw();
     for (int k = 0; k < 3; ++k) {
@@ -83,11 +82,11 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
         error = 1;
     }
     if (error == 0) {
-      ctx_.SetStatus(tr("Read switch parameters successfully!"));
+      ctx_.SetStatus(ReadSuccessText(SettingsGroup::Switch));
       return;
     }
   }
-  ctx_.SetStatus(tr("Failed to read switch parameters!Err=%1").arg(error));
+  ctx_.SetStatus(ReadFailedText(SettingsGroup::Switch, error));
 }
 
 void SwitchSettingsUi::OnCbnSelchangeScene(int controlId) {
