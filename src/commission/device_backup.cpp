@@ -37,7 +37,7 @@ const std::vector<Field>& FieldsOf(SettingsGroup group) {
   static const std::vector<Field> serial = {
       {"Flags", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, flags), 1, 0, 255},
       {"DmxChannelMode", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxChannelMode), 1, 0, 4},
-      {"DmxAddress", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxAddress), 2, 1, 512, 1},
+      {"DmxAddress", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxAddress), 2, 0, 511, 1},
       {"BaudRate", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, baudRate), 4, 0, 0xFFFFFFFFu},
       {"Parity", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, parity), 1, 0, 2},
       {"StopBits", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, stopBits), 1, 0, 2},

@@ -1,0 +1,303 @@
+// The whole-device backup: the file (round trip, and every kind of bad file
+// refused with the key named) and backup/restore between two emulated devices.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "cmdlist/cmd_list_jobs.h"
+#include "commission/device_backup.h"
+#include "commission/device_jobs.h"
+#include "common/pacing.h"
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/frame.h"
+#include "virtualdevice/inprocess_transport.h"
+#include "virtualdevice/virtual_device.h"
+
+namespace dalvo::commission {
+namespace {
+
+using config::SettingsGroup;
+
+DeviceBackup SampleBackup() {
+  DeviceBackup b;
+  b.identity = {QStringLiteral("LumKey-SerTonReg"), 0x0105, QStringLiteral("SN-0042")};
+  auto& s = b.records.serial;
+  s.flags = 0x2B;
+  s.dmxChannelMode = 3;
+  s.dmxAddress = 99;
+  s.baudRate = 115200;
+  s.parity = 2;
+  s.stopBits = 1;
+  s.modbusBaseAddress = 40001;
+  s.rs485Address = 17;
+  s.dmxRefreshRate = 40;
+  for (int i = 0; i < 14; ++i) s.reserved[i] = static_cast<uint8_t>(0xA0 + i);
+  b.records.switches.key[0] = {0x25, 4, 5};
+  b.records.switches.key[2] = {0x01, 32, 0};
+  auto& t = b.records.stream;
+  t.headLength = 3;
+  for (int i = 0; i < 10; ++i) t.head[i] = static_cast<uint8_t>(0xF0 + i);
+  t.startChannel = 500;
+  t.totalChannels = 13;
+  t.checkMode = 4;
+  t.startByte = 2;
+  t.sendMode = 1;
+  t.sendInterval = 250;
+  b.records.modbus = {7, 1234, 100, 2, 900, 0};
+  b.rows[0] = {QStringLiteral("55 AA 01 ;10 20 "), QStringLiteral("100"), QString(), QStringLiteral("灯光 scene"), true};
+  b.rows[31] = {QStringLiteral("FF "), QStringLiteral("0"), QString(), QStringLiteral("last"), false};
+  return b;
+}
+
+bool SameRecords(const config::SettingsRecords& a, const config::SettingsRecords& b) {
+  return std::memcmp(&a.serial, &b.serial, sizeof a.serial) == 0 &&
+         std::memcmp(&a.switches, &b.switches, sizeof a.switches) == 0 &&
+         std::memcmp(&a.stream, &b.stream, sizeof a.stream) == 0 &&
+         std::memcmp(&a.modbus, &b.modbus, sizeof a.modbus) == 0;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+}
+
+TEST(BackupFile, RoundTripKeepsEveryByteAndRemark) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("box.ini"));
+  const DeviceBackup b = SampleBackup();
+  QString error;
+  ASSERT_TRUE(SaveBackupFile(path, b, &error)) << error.toStdString();
+  const QString text = QString::fromUtf8(ReadAll(path));
+  EXPECT_TRUE(text.contains(QStringLiteral("DmxAddress=100")));   // shown from 1
+  EXPECT_TRUE(text.contains(QStringLiteral("Reserved=A0 A1 A2")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Version=0x0105")));
+
+  DeviceBackup back;
+  ASSERT_TRUE(LoadBackupFile(path, &back, &error)) << error.toStdString();
+  EXPECT_TRUE(SameRecords(back.records, b.records));
+  EXPECT_EQ(back.identity.model, b.identity.model);
+  EXPECT_EQ(back.identity.versionRaw, b.identity.versionRaw);
+  EXPECT_EQ(back.identity.serial, b.identity.serial);
+  EXPECT_EQ(back.rows[0].remark, QStringLiteral("灯光 scene"));
+  EXPECT_EQ(back.rows[0].command, b.rows[0].command.trimmed());   // values are read trimmed, as in a list file
+  EXPECT_TRUE(back.rows[0].checked);
+  EXPECT_EQ(back.rows[31].command, b.rows[31].command.trimmed());
+  EXPECT_TRUE(CompareBackups(b, back).isEmpty());
+
+  // A group file holds only its own section; a whole backup serves as one too.
+  config::SettingsRecords records{};
+  ASSERT_TRUE(LoadGroupFile(path, SettingsGroup::ByteStream, &records, &error));
+  EXPECT_EQ(std::memcmp(&records.stream, &b.records.stream, sizeof records.stream), 0);
+  const QString group = dir.filePath(QStringLiteral("modbus.ini"));
+  ASSERT_TRUE(SaveGroupFile(group, SettingsGroup::Modbus, b.records, &error));
+  records = {};
+  ASSERT_TRUE(LoadGroupFile(group, SettingsGroup::Modbus, &records, &error));
+  EXPECT_EQ(records.modbus.startRegister, 1234);
+  EXPECT_FALSE(LoadGroupFile(group, SettingsGroup::Serial, &records, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("SERIAL/Flags"))) << error.toStdString();
+}
+
+TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.ini"));
+  ASSERT_TRUE(SaveBackupFile(good, SampleBackup(), nullptr));
+  const QString original = QString::fromUtf8(ReadAll(good));
+
+  struct Case {
+    const char* pattern;       // a line of the file (regular expression) ...
+    const char* replacement;   // ... and what takes its place
+    const char* named;         // what the message must name
+  };
+  const Case cases[] = {
+      {"Format=1", "Format=2", "BACKUP/Format"},
+      {"Format=1\r\n", "", "BACKUP/Format"},
+      {"Model=[^\r]*\r\n", "", "BACKUP/Model"},
+      {"Version=0x0105", "Version=1.5", "BACKUP/Version"},
+      {"Rs485Address=17", "Rs485Address=0", "SERIAL/Rs485Address"},
+      {"Rs485Address=17", "Rs485Address=abc", "SERIAL/Rs485Address"},
+      {"DmxAddress=100", "DmxAddress=513", "SERIAL/DmxAddress"},
+      {"BaudRate=115200", "BaudRate=11520", "SERIAL/BaudRate"},
+      {"Reserved=A0[^\r]*", "Reserved=A0 A1", "SERIAL/Reserved"},
+      {"Reserved=A0", "Reserved=G0", "SERIAL/Reserved"},
+      {"K2OnLine=0", "K2OnLine=33", "SWITCH/K2OnLine"},
+      {"HeadLength=3", "HeadLength=9", "BYTE_STREAM/HeadLength"},
+      {"TotalChannels=13", "TotalChannels=14", "BYTE_STREAM/TotalChannels"},
+      {"SendInterval=250", "SendInterval=0", "BYTE_STREAM/SendInterval"},
+      {"RegisterCount=100", "RegisterCount=124", "MODBUS_MASTER/RegisterCount"},
+      {"StartRegister=1234", "StartRegister=65500", "MODBUS_MASTER/RegisterCount"},
+      {"SendInterval=900", "SendInterval=65536", "MODBUS_MASTER/SendInterval"},
+      {"Check1=1", "Check1=yes", "CMD_LIST/Check1"},
+      {"CmdTime1=100", "CmdTime1=70000", "CMD_LIST/CmdTime1"},
+      {"CmdLine32=FF ", "CmdLine32=FG", "CMD_LIST/CmdLine32"},
+      {"Note7=[^\r]*\r\n", "", "CMD_LIST/Note7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    QString text = original;
+    const QRegularExpression re(QString::fromLatin1(c.pattern));
+    ASSERT_TRUE(text.contains(re)) << c.pattern;
+    text.replace(re, QString::fromUtf8(c.replacement));
+    const QString path = dir.filePath(QStringLiteral("bad.ini"));
+    WriteAll(path, text.toUtf8());
+    DeviceBackup untouched = SampleBackup();
+    untouched.identity.model = QStringLiteral("kept");
+    QString error;
+    EXPECT_FALSE(LoadBackupFile(path, &untouched, &error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.named))) << error.toStdString();
+    EXPECT_EQ(untouched.identity.model, QStringLiteral("kept"));
+  }
+  QString error;
+  DeviceBackup b;
+  EXPECT_FALSE(LoadBackupFile(dir.filePath(QStringLiteral("missing.ini")), &b, &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+// Two emulated devices on their own links, each with the command list's jobs.
+struct Box {
+  explicit Box(vdev::Identity identity = {})
+      : device(std::make_shared<vdev::VirtualDevice>(identity)),
+        link(vdev::MakeInProcessTransport(device), pacing),
+        worker(link, pacing),
+        lists(link, worker, table, {}),
+        jobs(link, lists) {}
+  Pacing pacing{0.02};
+  std::shared_ptr<vdev::VirtualDevice> device;
+  DeviceLink link;
+  DeviceWorker worker;
+  CmdLineTable table;
+  CmdListJobs lists;
+  DeviceJobs jobs;
+};
+
+vdev::StoredState TestedState() {
+  vdev::StoredState s = vdev::StoredState::Factory();
+  s.serial = {0x2B, 2, 41, 0, 0x00, 0xC2, 0x01, 0x00, 1, 2, 0x41, 0x9C, 9, 25,
+              1,    2, 3,  4, 5,    6,    7,    8,    9, 10, 11, 12, 13, 14};   // reserved bytes set
+  s.switches = {0x25, 4, 5, 0x41, 6, 0, 0x00, 7, 8};
+  s.dmxToUart = {4, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0, 0xEE, 0xDD, 0x10, 0, 0x20, 0, 3, 2, 2, 0xF4, 0x01};
+  s.modbusMaster = {9, 0x10, 0x00, 12, 1, 0xE8, 0x03, 0};
+  // Line 1: two commands, checked, 100 ms; line 5: one command, unchecked.
+  s.lines[0] = {2, 1, 100, 0, 3, 0x55, 0xAA, 0x01, 2, 0x10, 0x20};
+  s.lines[4] = {1, 0, 0x10, 0x27, 4, 1, 2, 3, 4};
+  return s;
+}
+
+auto Always = [] { return true; };
+
+TEST(DeviceBackupAndRestore, BackupOfOneDeviceRestoredIntoAnotherMakesThemEqual) {
+  Box a, b;
+  a.device->SetState(TestedState());
+  ASSERT_TRUE(a.link.FindDevice().opened);
+  ASSERT_TRUE(b.link.FindDevice().opened);
+
+  CmdListRows remarks{};
+  remarks[0] = {QStringLiteral("55 aa 01;10 20"), QString(), QString(), QStringLiteral("fog on"), true};
+  remarks[4] = {QStringLiteral("09"), QString(), QString(), QStringLiteral("not this line's"), false};
+  DeviceBackup backup;
+  QString error;
+  int maximum = 0, last = 0;
+  const Progress progress{[&](int m) { maximum = m; }, [&](int p) { last = p; }, {}};
+  ASSERT_TRUE(a.jobs.ReadDevice(&backup, remarks, Always, progress, &error)) << error.toStdString();
+  EXPECT_EQ(maximum, 36);
+  EXPECT_EQ(last, 36);
+  EXPECT_EQ(backup.rows[0].remark, QStringLiteral("fog on"));   // same commands, other spelling
+  EXPECT_TRUE(backup.rows[4].remark.isEmpty());                  // other commands
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("tested.ini"));
+  ASSERT_TRUE(SaveBackupFile(path, backup, &error)) << error.toStdString();
+  DeviceBackup loaded;
+  ASSERT_TRUE(LoadBackupFile(path, &loaded, &error)) << error.toStdString();
+
+  QStringList differences;
+  DeviceBackup readBack;
+  ASSERT_TRUE(b.jobs.WriteDevice(loaded, Always, {}, &readBack, &differences, &error)) << error.toStdString();
+  EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+
+  const vdev::StoredState sa = a.device->state(), sb = b.device->state();
+  EXPECT_EQ(sa.serial, sb.serial);   // reserved bytes included
+  EXPECT_EQ(sa.switches, sb.switches);
+  EXPECT_EQ(sa.dmxToUart, sb.dmxToUart);
+  EXPECT_EQ(sa.modbusMaster, sb.modbusMaster);
+  EXPECT_EQ(sa.lines, sb.lines);
+}
+
+TEST(DeviceBackupAndRestore, RestoreReportsWhatTheDeviceDidNotKeep) {
+  Box b;
+  ASSERT_TRUE(b.link.FindDevice().opened);
+  DeviceBackup backup = SampleBackup();
+  backup.records.stream.startChannel = 1;   // the sample's 500 + 13 runs past 512 on a device check
+  QStringList differences;
+  QString error;
+  // The device answers the serial write well but keeps what it had: simulated
+  // by restoring the old state behind the tool's back after the writes.
+  const vdev::StoredState before = b.device->state();
+  bool reverted = false;
+  const Progress progress{{}, [&](int position) {
+                            if (position == 4 && !reverted) {
+                              vdev::StoredState s = b.device->state();
+                              s.serial = before.serial;
+                              b.device->SetState(s);
+                              reverted = true;
+                            }
+                          },
+                          {}};
+  ASSERT_TRUE(b.jobs.WriteDevice(backup, Always, progress, nullptr, &differences, &error)) << error.toStdString();
+  EXPECT_TRUE(differences.contains(QStringLiteral("SERIAL/BaudRate: file 115200, device 9600")))
+      << differences.join(u'\n').toStdString();
+  EXPECT_TRUE(differences.contains(QStringLiteral("SERIAL/Rs485Address: file 17, device 1")));
+  for (const QString& d : differences) EXPECT_TRUE(d.startsWith(QStringLiteral("SERIAL/"))) << d.toStdString();
+}
+
+TEST(DeviceBackupAndRestore, NothingIsWrittenWhenALineDoesNotFitTheDevice) {
+  vdev::Identity old;
+  old.version = 0x0104;   // command area of 32 bytes
+  Box b(old);
+  ASSERT_TRUE(b.link.FindDevice().opened);
+  DeviceBackup backup = SampleBackup();
+  backup.records.stream.startChannel = 1;
+  QString area;
+  for (int i = 0; i < 40; ++i) area += QStringLiteral("01 ");
+  backup.rows[9].command = area;   // fits 52 bytes, not 32
+  QString error;
+  EXPECT_FALSE(b.jobs.WriteDevice(backup, Always, {}, nullptr, nullptr, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("CMD_LIST/CmdLine10"))) << error.toStdString();
+  EXPECT_TRUE(b.device->received().empty());
+}
+
+TEST(DeviceBackupAndRestore, AFailedWriteOrReadEndsWithTheGroupsText) {
+  Box b;
+  ASSERT_TRUE(b.link.FindDevice().opened);
+  DeviceBackup backup = SampleBackup();
+  backup.records.stream.startChannel = 1;
+  b.device->DropNext(DeviceJobs::kAttempts);   // every attempt of the first write goes unanswered
+  QString error;
+  EXPECT_FALSE(b.jobs.WriteDevice(backup, Always, {}, nullptr, nullptr, &error));
+  EXPECT_EQ(error, config::WriteFailedText(SettingsGroup::Serial, Reply{}));
+  EXPECT_TRUE(b.device->receivedWithCode(CMD_LIST_BEGIN).empty());
+  EXPECT_TRUE(b.device->receivedWithCode(CMD_WRITE_SWITCH).empty());
+
+  b.device->CorruptNext(DeviceJobs::kAttempts);
+  DeviceBackup read;
+  EXPECT_FALSE(b.jobs.ReadDevice(&read, {}, Always, {}, &error));
+  EXPECT_EQ(error, config::ReadFailedText(SettingsGroup::Serial, 4));
+
+  // A cancel ends the job before its next request.
+  int calls = 0;
+  EXPECT_FALSE(b.jobs.ReadDevice(&read, {}, [&] { return ++calls < 3; }, {}, &error));
+  EXPECT_EQ(b.device->receivedWithCode(CMD_READ_SWITCH).size(), 1u);
+  EXPECT_TRUE(b.device->receivedWithCode(CMD_GET_DMX_TO_UART).empty());
+  EXPECT_TRUE(error.startsWith(QStringLiteral("Stopped"))) << error.toStdString();
+}
+
+}  // namespace
+}  // namespace dalvo::commission
