@@ -38,6 +38,8 @@ constexpr int kFirstSearchMs = 10000;
 // How long a cancelled job may take to end (it ends at its next check).
 constexpr int kCancelMs = 10000;
 constexpr int kTickMs = 20;
+// How long the report of an ended first search may take to come.
+constexpr int kReportGraceMs = 1000;
 
 }  // namespace
 
@@ -128,8 +130,17 @@ int Session::Prepare(const QString& deviceOption) {
   // The monitor listens before the transport is asked, so the end of a first
   // search that is pending here is reported.
   if (link_->transport().firstSearchPending()) {
-    WaitUntil([this] { return firstSearchEnded_ || !link_->transport().firstSearchPending(); }, kFirstSearchMs);
-    QCoreApplication::processEvents();   // the arrival or the reason, if queued
+    // Its end is reported (an arrival, or why the device cannot be reached)
+    // just after the transport stops calling it pending.
+    QElapsedTimer sinceEnd;
+    WaitUntil(
+        [this, &sinceEnd] {
+          if (firstSearchEnded_) return true;
+          if (link_->transport().firstSearchPending()) return false;
+          if (!sinceEnd.isValid()) sinceEnd.start();
+          return sinceEnd.elapsed() >= kReportGraceMs;
+        },
+        kFirstSearchMs);
   }
   if (Interrupted()) return out_.Fail(kExitInterrupted, QCoreApplication::translate("CommandLine", "Interrupted."));
   return kExitOk;
