@@ -48,9 +48,8 @@ struct Option {
 };
 
 const Option kDeviceOption{"device", "DEVICE",
-                           "The converter: its path as 'list' prints it, or tcp:HOST:PORT for a virtual "
-                           "device. Needed when several converters are attached."};
-const Option kJsonOption{"json", "", "Machine-readable output on standard output: results and errors as JSON."};
+                           "The converter: a path as 'list' prints it, or tcp:HOST:PORT."};
+const Option kJsonOption{"json", "", "Results and errors as JSON on standard output."};
 const Option kHelpOption{"h,help", "", "Show this help and exit."};
 const Option kVersionOption{"v,version", "", "Show the program's version and exit."};
 const Option kForceOption{"force", "", "Restore a backup that comes from another model."};
@@ -114,7 +113,7 @@ class CommandLine {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"list", "", 0, "List the converters found: model, firmware version, serial number, path.",
+      {"list", "", 0, "List the converters: model, version, serial number, path.",
        "Lists the converters found, one per line: model, firmware version, serial number and path\n"
        "(tab-separated; --json: an array of objects). The path is what --device takes.",
        {kDeviceOption, kJsonOption}, &CommandLine::List},
@@ -122,7 +121,7 @@ const std::vector<Command>& Commands() {
        "Shows the device's model, firmware version, serial number, manufacturer, path and command\n"
        "area limit, and reads its microcontroller id and running mode.",
        {kDeviceOption, kJsonOption}, &CommandLine::Info},
-      {"read", "GROUP", 1, "Read a settings group (serial, switch, stream, modbus) as an INI section.",
+      {"read", "GROUP", 1, "Read a settings group as an INI section.",
        "Reads the settings group GROUP (serial | switch | stream | modbus) from the device and\n"
        "prints it as an INI section (\"[SERIAL]\", then Key=Value lines), which 'write' takes back.\n"
        "With --json the values are printed as an object.",
@@ -132,11 +131,11 @@ const std::vector<Command>& Commands() {
        "holding the group's section (a whole backup file serves too). A file that does not check\n"
        "is refused, with the key at fault named, and nothing is written.",
        {kDeviceOption, kJsonOption}, &CommandLine::Write},
-      {"backup", "FILE", 1, "Save every settings group and the 32 command lines in a backup file.",
+      {"backup", "FILE", 1, "Save all settings and command lines in a backup file.",
        "Reads every settings group and the 32 command lines of the device and saves them, with the\n"
        "device's identity, in the backup file FILE.",
        {kDeviceOption, kJsonOption}, &CommandLine::Backup},
-      {"restore", "FILE", 1, "Write a backup file into the device, read it back and compare.",
+      {"restore", "FILE", 1, "Write a backup into the device, read back, compare.",
        "Checks the whole backup file FILE first (nothing is written from a file that does not\n"
        "check), refuses a backup of another model unless --force is given, writes every settings\n"
        "group and the command lines, reads everything back and reports each difference.",
@@ -145,7 +144,7 @@ const std::vector<Command>& Commands() {
        "Burns the command list file LIST.ini (the window's list file) into the device. A file with\n"
        "a line that is not a valid command is refused, and nothing is burnt.",
        {kDeviceOption, kJsonOption}, &CommandLine::Burn},
-      {"read-list", "LIST.ini", 1, "Read the 32 command lines back into a command list file.",
+      {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
        "Reads the 32 command lines from the device and saves them as the command list file LIST.ini.",
        {kDeviceOption, kJsonOption}, &CommandLine::ReadList},
       {"upgrade", "IMAGE.kro", 1, "Upgrade the firmware from an image file.",
@@ -181,7 +180,7 @@ QString OptionsHelp(const std::vector<Option>& options) {
     for (const QString& n : OptionNames(o)) shown << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
     QString left = shown.join(QStringLiteral(", "));
     if (*o.value) left += QLatin1Char(' ') + QLatin1String(o.value);
-    out += QStringLiteral("  %1  %2\n").arg(left, -22).arg(QLatin1String(o.text));
+    out += QStringLiteral("  %1 %2\n").arg(left, -19).arg(QLatin1String(o.text));
   }
   return out;
 }
@@ -190,7 +189,7 @@ QString ExitCodesHelp() {
   return QStringLiteral(
       "Exit codes of the commands:\n"
       "  0    success\n"
-      "  2    usage error (bad command, option or argument; factory-reset without --yes)\n"
+      "  2    usage error (bad command, option or argument; factory-reset, no --yes)\n"
       "  3    no device found (or the one --device picks is not there)\n"
       "  4    several devices found and none picked (use --device)\n"
       "  5    the device is there but cannot be opened (no access)\n"
@@ -586,10 +585,11 @@ QString CommandsHelp() {
   for (const Command& c : Commands()) {
     QString left = QLatin1String(c.name);
     if (*c.arguments) left += QLatin1Char(' ') + QLatin1String(c.arguments);
-    out += QStringLiteral("  %1  %2\n").arg(left, -20).arg(QLatin1String(c.summary));
+    out += QStringLiteral("  %1 %2\n").arg(left, -19).arg(QLatin1String(c.summary));
   }
   out += QStringLiteral(
-      "'dalvo-config COMMAND --help' describes a command. Options of every command:\n");
+      "GROUP: serial | switch | stream | modbus. dalvo-config COMMAND --help: its help.\n"
+      "Options of every command:\n");
   out += OptionsHelp({kDeviceOption, kJsonOption});
   out += QStringLiteral("Data and results go to standard output, errors to standard error as one line.\n\n");
   return out + ExitCodesHelp();
