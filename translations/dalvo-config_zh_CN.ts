@@ -100,6 +100,97 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Interrupted: the job was cancelled.</source>
+        <translation>已中断：任务已取消。</translation>
+    </message>
+    <message>
+        <source>Unknown running mode %1.</source>
+        <translation>未知的运行模式 %1。</translation>
+    </message>
+    <message>
+        <source>Model: %1</source>
+        <translation>型号：%1</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>版本：%1</translation>
+    </message>
+    <message>
+        <source>Serial: %1</source>
+        <translation>序列号：%1</translation>
+    </message>
+    <message>
+        <source>Manufacturer: %1</source>
+        <translation>制造商：%1</translation>
+    </message>
+    <message>
+        <source>Path: %1</source>
+        <translation>路径：%1</translation>
+    </message>
+    <message>
+        <source>Command area limit: %1</source>
+        <translation>命令区上限：%1</translation>
+    </message>
+    <message>
+        <source>unknown settings group &apos;%1&apos; (serial, switch, stream or modbus)</source>
+        <translation>未知的参数组“%1”（serial、switch、stream 或 modbus）</translation>
+    </message>
+    <message>
+        <source>The device was saved in %1.</source>
+        <translation>设备已备份到 %1。</translation>
+    </message>
+    <message>
+        <source>The backup comes from a %1, the device is a %2: nothing was written (--force restores it anyway).</source>
+        <translation>备份来自 %1，设备是 %2：未写入任何内容（使用 --force 仍然恢复）。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Verify failed: %n value(s) read back differ from the backup.</source>
+        <translation>
+            <numerusform>校验失败：读回的 %n 个值与备份不同。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The backup %1 was written into the device and read back unchanged.</source>
+        <translation>备份 %1 已写入设备，读回无差异。</translation>
+    </message>
+    <message>
+        <source>The device left the bus.</source>
+        <translation>设备已断开连接。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %n line(s) hold no valid command; nothing was burnt.</source>
+        <translation>
+            <numerusform>%1：%n 行没有有效命令；未烧录任何内容。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The device did not come back in its upgrade loader.</source>
+        <translation>设备未以升级引导程序重新连接。</translation>
+    </message>
+    <message>
+        <source>factory-reset erases every setting and command line of the device and needs --yes. Back it up first with: dalvo-config backup FILE</source>
+        <translation>factory-reset 会清除设备的全部参数和命令行，需要 --yes。请先备份：dalvo-config backup FILE</translation>
+    </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>已中断。</translation>
+    </message>
+    <message>
+        <source>No converter at %1 (dalvo-config list shows those present).</source>
+        <translation>%1 处没有转换器（dalvo-config list 列出现有的转换器）。</translation>
+    </message>
+    <message>
+        <source>Several converters found; pick one with --device: %1</source>
+        <translation>找到多个转换器，请用 --device 选择一个：%1</translation>
+    </message>
+    <message>
+        <source>The device at %1 cannot be reached: %2.</source>
+        <translation>无法连接 %1 处的设备：%2。</translation>
+    </message>
+</context>
+<context>
     <name>CommandList</name>
     <message>
         <source>1CH Mode</source>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "app/cli/cli.h"
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
 #include "device/frame_trace.h"
@@ -57,9 +58,19 @@ int CDalvoApp::Run(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("dalvo-config"));
   QCoreApplication::setApplicationVersion(QStringLiteral("1.7.0"));
 
+  const QStringList arguments = ProgramArguments(argc, argv);
+  if (cli::IsCommandLine(arguments)) {
+    // A command: no window, no display.
+    QCoreApplication app(argc, argv);
+    // The language as the window's: Setting.ini in the start folder, else the system's.
+    InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(QDir::currentPath())));
+    return cli::RunCommand(arguments);
+  }
+
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Configuration tool for the DMX512 / RS485 / MIDI / Modbus protocol converters."));
+      QStringLiteral("Configuration tool for the DMX512 / RS485 / MIDI / Modbus protocol converters.\n"
+                     "Without a command it opens its window; with one it runs without (see Commands)."));
   parser.addHelpOption();
   parser.addVersionOption();
   QCommandLineOption device(QStringList{QStringLiteral("device")},
@@ -71,7 +82,6 @@ int CDalvoApp::Run(int argc, char** argv) {
                                           "variable DALVO_TRACE=FILE; the option wins)."),
                            QStringLiteral("FILE"));
   parser.addOption(trace);
-  const QStringList arguments = ProgramArguments(argc, argv);
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "dalvo-config: %s\nTry 'dalvo-config --help'.\n", qPrintable(parser.errorText()));
     return 2;
@@ -80,6 +90,7 @@ int CDalvoApp::Run(int argc, char** argv) {
     // Without an application object the parser cannot know the program's name.
     QString help = parser.helpText();
     help.replace(QLatin1String("<executable_name>"), arguments.value(0, QStringLiteral("dalvo-config")));
+    help += QLatin1Char('\n') + cli::CommandsHelp();
     std::fputs(qPrintable(help), stdout);
     return 0;
   }

@@ -132,13 +132,24 @@ void DeviceLink::setVendorText(const QString& text) {
   vendorText_ = text;
 }
 
+void DeviceLink::setPathFilter(const QString& path) {
+  std::lock_guard lock(stateMutex_);
+  pathFilter_ = path;
+}
+QString DeviceLink::pathFilter() const {
+  std::lock_guard lock(stateMutex_);
+  return pathFilter_;
+}
+
 FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>& onCandidate) {
   FindResult result;
   deviceOpen_.store(false);
 
   const std::vector<HidInterfaceInfo> interfaces = transport_->Enumerate();
+  const QString only = pathFilter();
   const HidInterfaceInfo* candidate = nullptr;
   for (const HidInterfaceInfo& info : interfaces) {
+    if (!only.isEmpty() && info.path.compare(only, Qt::CaseInsensitive) != 0) continue;
     {
       std::lock_guard lock(stateMutex_);
       devicePath_ = info.path;   // the interface last looked at

@@ -82,6 +82,11 @@ class DeviceLink {
   // equals the vendor text (ignoring case). onCandidate runs for the first
   // candidate with its model index, before the manufacturer is compared.
   FindResult FindDevice(const std::function<void(uint8_t modelIndex)>& onCandidate = {});
+  // With a path set, FindDevice looks only at the interface of that path
+  // (compared ignoring case) and finds nothing while it is not there; an empty
+  // path looks at them all.
+  void setPathFilter(const QString& path);
+  QString pathFilter() const;
   // The interface at path was removed. Returns true when it was the open device
   // (which is then closed).
   bool OnRemoved(const QString& path);
@@ -158,6 +163,7 @@ class DeviceLink {
   std::atomic<uint16_t> firmwareVersionRaw_{0};
   QString modelName_, serialNumber_, manufacturer_, versionText_, devicePath_, deviceInfo_;
   QString vendorText_;
+  QString pathFilter_;
 };
 
 // Model table: index 1..10 for the product string (ignoring case), 0 for none.

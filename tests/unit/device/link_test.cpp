@@ -116,6 +116,28 @@ TEST_F(LinkFixture, ManufacturerIsComparedIgnoringCase) {
   EXPECT_FALSE(link->FindDevice().opened);
 }
 
+TEST_F(LinkFixture, PathFilterOpensOnlyTheInterfaceOfThatPath) {
+  transport->SetInterfaces({FamilyInterface("p1", "Key-Ser", 0x0105, "Someone Else Ltd"),
+                            FamilyInterface("p2", "Lum-Ser"), FamilyInterface("p3", "LumKey-Ser")});
+  // The first candidate would decide (and not open, for its manufacturer).
+  link->setPathFilter(QStringLiteral("P3"));
+  FindResult r = link->FindDevice();
+  EXPECT_TRUE(r.opened);
+  EXPECT_EQ(transport->openPath(), "p3");
+  EXPECT_EQ(link->modelName(), "LumKey-Ser");
+  // A path that is not there finds nothing, and closes what was open.
+  link->setPathFilter(QStringLiteral("p9"));
+  r = link->FindDevice();
+  EXPECT_FALSE(r.candidate);
+  EXPECT_FALSE(link->deviceOpen());
+  EXPECT_TRUE(transport->openPath().isEmpty());
+  link->setPathFilter(QString());
+  r = link->FindDevice();
+  EXPECT_TRUE(r.candidate);
+  EXPECT_FALSE(r.opened);
+  EXPECT_EQ(link->devicePath(), "p1");
+}
+
 TEST_F(LinkFixture, WithoutCandidateThePathIsTheLastInterfaceLookedAt) {
   transport->SetInterfaces({Mouse("m0"), Mouse("m1")});
   bool called = false;

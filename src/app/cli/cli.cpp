@@ -1,0 +1,657 @@
+#include "app/cli/cli.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstdio>
+#include <vector>
+
+#include "app/cli/cli_output.h"
+#include "app/cli/cli_session.h"
+#include "app/cli/device_selection.h"
+#include "app/cli/exit_codes.h"
+#include "cmdlist/cmd_list_file.h"
+#include "cmdlist/cmd_list_jobs.h"
+#include "commission/device_backup.h"
+#include "commission/device_jobs.h"
+#include "config/settings_common.h"
+#include "config/settings_exchange.h"
+#include "device/device_link.h"
+#include "device/device_worker.h"
+#include "device/frame.h"
+#include "device/ui/window_context.h"
+#include "firmware/firmware_image.h"
+#include "firmware/maintenance.h"
+#include "firmware/upgrade_job.h"
+
+namespace dalvo::cli {
+
+namespace {
+
+// How long a job may take to start: the worker takes it up at once unless the
+// device is away (the upgrade's hand-over waits for the loader to come back).
+constexpr int kJobStartMs = 5000;
+constexpr int kLoaderStartMs = 30000;
+// A burn whose begin command the device does not take is given up after this long.
+constexpr int kBurnBeginMs = 20000;
+// After an upgrade the device restarts into the new firmware; the command
+// waits this long for it to come back, so that the next command finds it.
+constexpr int kRestartBackMs = 15000;
+
+struct Option {
+  const char* names;   // "device" or "h,help"
+  const char* value;   // value name, "" for a flag
+  const char* text;
+};
+
+const Option kDeviceOption{"device", "DEVICE",
+                           "The converter: a path as 'list' prints it, or tcp:HOST:PORT."};
+const Option kJsonOption{"json", "", "Results and errors as JSON on standard output."};
+const Option kTraceOption{"trace", "FILE",
+                          "Write every frame sent and received to FILE (also: DALVO_TRACE=FILE)."};
+const Option kHelpOption{"h,help", "", "Show this help and exit."};
+const Option kVersionOption{"v,version", "", "Show the program's version and exit."};
+const Option kForceOption{"force", "", "Restore a backup that comes from another model."};
+const Option kYesOption{"yes", "", "Really restore the factory settings."};
+
+class CommandLine;
+using Handler = int (CommandLine::*)();
+
+struct Command {
+  const char* name;
+  const char* arguments;   // "GROUP FILE"
+  int argumentCount;
+  const char* summary;     // one line for dalvo-config --help
+  const char* description; // for dalvo-config COMMAND --help
+  std::vector<Option> options;
+  Handler handler;
+};
+
+// The commands: each has its own help and its own function.
+class CommandLine {
+  Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
+ public:
+  CommandLine(const Command& command, const QStringList& args, const QCommandLineParser& parser, const Output& out)
+      : command_(command), args_(args), parser_(parser), out_(out), session_(out) {}
+  int Run() { return (this->*command_.handler)(); }
+
+  int List();
+  int Info();
+  int Read();
+  int Write();
+  int Backup();
+  int Restore();
+  int Burn();
+  int ReadList();
+  int Upgrade();
+  int Reset();
+  int FactoryReset();
+
+ private:
+  int Open() { return session_.Open(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace"))); }
+  bool Flag(const char* name) const { return parser_.isSet(QString::fromLatin1(name)); }
+  // The group named by the first argument, or a usage failure.
+  bool Group(config::SettingsGroup* group, int* code);
+  int Interrupted() { return out_.Fail(kExitInterrupted, tr("Interrupted: the job was cancelled.")); }
+  // The exit code of a request's answer that is not a success: an error status
+  // from the device is a refusal, anything else a communication failure.
+  static int AnswerFailure(const Reply& reply) {
+    return reply.valid() && reply.status() != 0 ? kExitRefused : kExitCommunication;
+  }
+  int FailAfterJob(Session::JobEnd end, const QString& failedText);
+  // Keeps going while not interrupted (for the jobs that run on this thread).
+  static bool KeepGoing() { return !cli::Interrupted(); }
+
+  const Command& command_;
+  QStringList args_;
+  const QCommandLineParser& parser_;
+  const Output& out_;
+  Session session_;
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"list", "", 0, "List the converters: model, version, serial number, path.",
+       "Lists the converters found, one per line: model, firmware version, serial number and path\n"
+       "(tab-separated; --json: an array of objects). The path is what --device takes.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::List},
+      {"info", "", 0, "Show the device's identity, MCU id and running mode.",
+       "Shows the device's model, firmware version, serial number, manufacturer, path and command\n"
+       "area limit, and reads its microcontroller id and running mode.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Info},
+      {"read", "GROUP", 1, "Read a settings group as an INI section.",
+       "Reads the settings group GROUP (serial | switch | stream | modbus) from the device and\n"
+       "prints it as an INI section (\"[SERIAL]\", then Key=Value lines), which 'write' takes back.\n"
+       "With --json the values are printed as an object.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Read},
+      {"write", "GROUP FILE", 2, "Write a settings group from an INI file.",
+       "Writes the settings group GROUP (serial | switch | stream | modbus) from FILE, an INI file\n"
+       "holding the group's section (a whole backup file serves too). A file that does not check\n"
+       "is refused, with the key at fault named, and nothing is written.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Write},
+      {"backup", "FILE", 1, "Save all settings and command lines in a backup file.",
+       "Reads every settings group and the 32 command lines of the device and saves them, with the\n"
+       "device's identity, in the backup file FILE.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Backup},
+      {"restore", "FILE", 1, "Write a backup into the device, read back, compare.",
+       "Checks the whole backup file FILE first (nothing is written from a file that does not\n"
+       "check), refuses a backup of another model unless --force is given, writes every settings\n"
+       "group and the command lines, reads everything back and reports each difference.",
+       {kDeviceOption, kJsonOption, kTraceOption, kForceOption}, &CommandLine::Restore},
+      {"burn", "LIST.ini", 1, "Burn a command list file into the device.",
+       "Burns the command list file LIST.ini (the window's list file) into the device. A file with\n"
+       "a line that is not a valid command is refused, and nothing is burnt.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Burn},
+      {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
+       "Reads the 32 command lines from the device and saves them as the command list file LIST.ini.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::ReadList},
+      {"upgrade", "IMAGE.kro", 1, "Upgrade the firmware from an image file.",
+       "Upgrades the device's firmware from IMAGE.kro (named after the model it is for). The device\n"
+       "restarts into its upgrade loader, takes the image and restarts into the new firmware; the\n"
+       "command waits for it to come back. Progress goes to standard error.",
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Upgrade},
+      {"reset", "", 0, "Restart the device.", "Restarts the device.", {kDeviceOption, kJsonOption, kTraceOption},
+       &CommandLine::Reset},
+      {"factory-reset", "", 0, "Restore the factory settings (needs --yes).",
+       "Restores the device's factory settings: every setting and command line on the device is\n"
+       "lost. Back it up first with 'dalvo-config backup FILE'. Refused without --yes.",
+       {kDeviceOption, kJsonOption, kTraceOption, kYesOption}, &CommandLine::FactoryReset},
+  };
+  return commands;
+}
+
+const Command* FindCommand(const QString& name) {
+  for (const Command& c : Commands()) {
+    if (name == QLatin1String(c.name)) return &c;
+  }
+  return nullptr;
+}
+
+QStringList OptionNames(const Option& o) {
+  return QString::fromLatin1(o.names).split(QLatin1Char(','));
+}
+
+QString OptionsHelp(const std::vector<Option>& options) {
+  QString out;
+  for (const Option& o : options) {
+    QStringList shown;
+    for (const QString& n : OptionNames(o)) shown << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString left = shown.join(QStringLiteral(", "));
+    if (*o.value) left += QLatin1Char(' ') + QLatin1String(o.value);
+    out += QStringLiteral("  %1 %2\n").arg(left, -19).arg(QLatin1String(o.text));
+  }
+  return out;
+}
+
+QString ExitCodesHelp() {
+  return QStringLiteral(
+      "Exit codes of the commands:\n"
+      "  0    success\n"
+      "  2    usage error (bad command, option or argument; factory-reset, no --yes)\n"
+      "  3    no device found (or the one --device picks is not there)\n"
+      "  4    several devices found and none picked (use --device)\n"
+      "  5    the device is there but cannot be opened (no access)\n"
+      "  6    communication failure (no answer, damaged answer, time-out)\n"
+      "  7    the device refused the request (answer with an error status)\n"
+      "  8    file error (cannot read or write a file, a file that does not check)\n"
+      "  9    restore refused: the backup comes from another model (use --force)\n"
+      "  10   verify failed: the read-back differs from what was written\n"
+      "  130  interrupted (Ctrl+C): the running job was cancelled\n");
+}
+
+QString CommandHelp(const Command& c) {
+  QString usage = QStringLiteral("Usage: dalvo-config %1 [options]").arg(QLatin1String(c.name));
+  if (*c.arguments) usage += QLatin1Char(' ') + QLatin1String(c.arguments);
+  std::vector<Option> options = c.options;
+  options.push_back(kHelpOption);
+  return usage + QStringLiteral("\n") + QLatin1String(c.description) + QStringLiteral("\n\nOptions:\n") +
+         OptionsHelp(options) + QStringLiteral("\nExit codes: 0 on success; see 'dalvo-config --help'.\n");
+}
+
+void AddOptions(QCommandLineParser& parser, const std::vector<Option>& options) {
+  for (const Option& o : options) {
+    if (*o.value)
+      parser.addOption(QCommandLineOption(OptionNames(o), QLatin1String(o.text), QLatin1String(o.value)));
+    else
+      parser.addOption(QCommandLineOption(OptionNames(o), QLatin1String(o.text)));
+  }
+}
+
+int UsageError(const Output& out, const QString& text, const QString& tryHelp) {
+  const int code = out.Fail(kExitUsage, text);
+  std::fprintf(stderr, "Try '%s'.\n", qPrintable(tryHelp));
+  return code;
+}
+
+QString VersionText(uint16_t word) { return QStringLiteral("V%1.%2").arg(word >> 8).arg(word & 0xFFu); }
+
+QJsonObject InterfaceJson(const HidInterfaceInfo& info) {
+  return QJsonObject{{QStringLiteral("model"), info.product},
+                     {QStringLiteral("version"), VersionText(info.version)},
+                     {QStringLiteral("versionWord"), commission::VersionWordText(info.version)},
+                     {QStringLiteral("serial"), info.serialNumber},
+                     {QStringLiteral("manufacturer"), info.manufacturer},
+                     {QStringLiteral("path"), info.path},
+                     {QStringLiteral("accessible"), info.accessible}};
+}
+
+// A value of a group as JSON: a number when it is one, else the text.
+QJsonValue ValueJson(const QString& text) {
+  bool ok = false;
+  const qlonglong n = text.toLongLong(&ok, 10);
+  return ok && QString::number(n) == text ? QJsonValue(n) : QJsonValue(text);
+}
+
+}  // namespace
+
+// --- the commands ------------------------------------------------------------------
+
+int CommandLine::List() {
+  if (const int code = session_.Prepare(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace")))) return code;
+  const std::vector<HidInterfaceInfo> found = FamilyInterfaces(session_.link().transport().Enumerate());
+  if (found.empty()) {
+    const QString why = session_.unreachable();
+    return out_.Fail(kExitNoDevice, why.isEmpty() ? NoDeviceText() : why);
+  }
+  if (out_.json()) {
+    QJsonArray array;
+    for (const HidInterfaceInfo& info : found) array.append(InterfaceJson(info));
+    out_.Json(array);
+    return kExitOk;
+  }
+  for (const HidInterfaceInfo& info : found) {
+    out_.Data(QStringList{VisibleDeviceText(info.product), VersionText(info.version),
+                          VisibleDeviceText(info.serialNumber), info.path}
+                  .join(QLatin1Char('\t')));
+  }
+  return kExitOk;
+}
+
+int CommandLine::Info() {
+  if (const int code = Open()) return code;
+  DeviceLink& link = session_.link();
+  session_.pacing().Pause(50);
+  const Reply id = link.Request(CMD_READ_ID, {}, kIdentityAttempts);
+  const QString idText = McuIdText(id).trimmed();
+  if (IdentityReadError(id) != 0 || id.length() != 10) return out_.Fail(kExitCommunication, idText);
+  session_.pacing().Pause(50);
+  const Reply mode = link.Request(CMD_READ_MODE, {}, kIdentityAttempts);
+  if (IdentityReadError(mode) != 0) return out_.Fail(kExitCommunication, McuModeText(mode).value_or(QString()));
+  const QString modeText = McuModeText(mode).value_or(tr("Unknown running mode %1.").arg(mode.status()));
+  const char* modeWord = mode.status() == MCU_MODE_IAP ? "loader" : mode.status() == MCU_MODE_APP ? "app" : "unknown";
+
+  if (out_.json()) {
+    out_.Json(QJsonObject{{QStringLiteral("ok"), true},
+                          {QStringLiteral("model"), link.modelName()},
+                          {QStringLiteral("version"), VersionText(link.firmwareVersionRaw())},
+                          {QStringLiteral("versionWord"), commission::VersionWordText(link.firmwareVersionRaw())},
+                          {QStringLiteral("serial"), link.serialNumber()},
+                          {QStringLiteral("manufacturer"), link.manufacturer()},
+                          {QStringLiteral("path"), link.devicePath()},
+                          {QStringLiteral("cmdAreaLimit"), link.cmdAreaLimit()},
+                          {QStringLiteral("mcuId"), idText},
+                          {QStringLiteral("mode"), QLatin1String(modeWord)},
+                          {QStringLiteral("modeText"), modeText}});
+    return kExitOk;
+  }
+  out_.Data(tr("Model: %1").arg(VisibleDeviceText(link.modelName())));
+  out_.Data(tr("Version: %1").arg(VersionText(link.firmwareVersionRaw())));
+  out_.Data(tr("Serial: %1").arg(VisibleDeviceText(link.serialNumber())));
+  out_.Data(tr("Manufacturer: %1").arg(VisibleDeviceText(link.manufacturer())));
+  out_.Data(tr("Path: %1").arg(link.devicePath()));
+  out_.Data(tr("Command area limit: %1").arg(link.cmdAreaLimit()));
+  out_.Data(idText);
+  out_.Data(modeText);
+  return kExitOk;
+}
+
+bool CommandLine::Group(config::SettingsGroup* group, int* code) {
+  if (commission::GroupFromCommandName(args_.value(0), group)) return true;
+  *code = UsageError(out_, tr("unknown settings group '%1' (serial, switch, stream or modbus)").arg(args_.value(0)),
+                     QStringLiteral("dalvo-config %1 --help").arg(QLatin1String(command_.name)));
+  return false;
+}
+
+int CommandLine::Read() {
+  config::SettingsGroup group{};
+  int code = kExitOk;
+  if (!Group(&group, &code)) return code;
+  if (const int c = Open()) return c;
+  config::SettingsRecords records{};
+  const int error = config::ReadGroup(session_.link(), group, &records);
+  if (error != 0) return out_.Fail(error == 2 ? kExitRefused : kExitCommunication, config::ReadFailedText(group, error));
+  const auto values = commission::GroupValues(group, records);
+  if (out_.json()) {
+    QJsonObject object;
+    for (const auto& [key, value] : values) object.insert(key, ValueJson(value));
+    out_.Json(QJsonObject{{QStringLiteral("ok"), true},
+                          {QStringLiteral("group"), commission::GroupCommandName(group)},
+                          {QStringLiteral("section"), commission::GroupSection(group)},
+                          {QStringLiteral("values"), object},
+                          {QStringLiteral("message"), config::ReadSuccessText(group)}});
+    return kExitOk;
+  }
+  QStringList lines{QStringLiteral("[%1]").arg(commission::GroupSection(group))};
+  for (const auto& [key, value] : values) lines << key + QLatin1Char('=') + value;
+  out_.Data(lines.join(QLatin1Char('\n')));
+  return kExitOk;
+}
+
+int CommandLine::Write() {
+  config::SettingsGroup group{};
+  int code = kExitOk;
+  if (!Group(&group, &code)) return code;
+  // The file is checked before the device is looked for.
+  config::SettingsRecords records{};
+  QString error;
+  if (!commission::LoadGroupFile(args_.value(1), group, &records, &error)) return out_.Fail(kExitFile, error);
+  if (const int c = Open()) return c;
+  const Reply reply = config::WriteGroup(session_.link(), group, records);
+  if (!config::WriteAccepted(reply)) return out_.Fail(AnswerFailure(reply), config::WriteFailedText(group, reply));
+  return out_.Result(config::WriteSuccessText(group));
+}
+
+int CommandLine::Backup() {
+  if (const int c = Open()) return c;
+  commission::DeviceJobs jobs(session_.link(), session_.lists());
+  ProgressView view;
+  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
+                                      [&](int position) { view.Position(position); },
+                                      [&](const QString& text) { view.Status(text); }};
+  commission::DeviceBackup backup;
+  QString error;
+  const bool read = jobs.ReadDevice(&backup, CmdListRows{}, &CommandLine::KeepGoing, progress, &error);
+  view.Finish();
+  if (cli::Interrupted()) return Interrupted();
+  if (!read) return out_.Fail(kExitCommunication, error);
+  if (!commission::SaveBackupFile(args_.value(0), backup, &error)) return out_.Fail(kExitFile, error);
+  return out_.Result(tr("The device was saved in %1.").arg(args_.value(0)),
+                     QJsonObject{{QStringLiteral("file"), args_.value(0)}});
+}
+
+int CommandLine::Restore() {
+  // Nothing is written from a file that does not check completely.
+  commission::DeviceBackup backup;
+  QString error;
+  if (!commission::LoadBackupFile(args_.value(0), &backup, &error)) return out_.Fail(kExitFile, error);
+  if (const int c = Open()) return c;
+  DeviceLink& link = session_.link();
+  if (backup.identity.model.compare(link.modelName(), Qt::CaseInsensitive) != 0 && !Flag("force")) {
+    return out_.Fail(kExitForeignModel,
+                     tr("The backup comes from a %1, the device is a %2: nothing was written (--force restores it "
+                        "anyway).")
+                         .arg(VisibleDeviceText(backup.identity.model), VisibleDeviceText(link.modelName())),
+                     QJsonObject{{QStringLiteral("backupModel"), backup.identity.model},
+                                 {QStringLiteral("deviceModel"), link.modelName()}});
+  }
+  commission::DeviceJobs jobs(link, session_.lists());
+  ProgressView view;
+  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
+                                      [&](int position) { view.Position(position); },
+                                      [&](const QString& text) { view.Status(text); }};
+  commission::DeviceBackup readBack;
+  QStringList differences;
+  const bool written =
+      jobs.WriteDevice(backup, &CommandLine::KeepGoing, progress, &readBack, &differences, &error);
+  view.Finish();
+  if (cli::Interrupted()) return Interrupted();
+  if (!written) {
+    // A line that does not fit this device is found before anything is written.
+    const bool refusedByDevice = error.contains(QLatin1String("CMD_LIST/"));
+    return out_.Fail(refusedByDevice ? kExitFile : kExitCommunication, error);
+  }
+  if (!differences.isEmpty()) {
+    for (const QString& d : differences) std::fprintf(stderr, "  %s\n", d.toLocal8Bit().constData());
+    return out_.Fail(kExitVerifyFailed,
+                     tr("Verify failed: %n value(s) read back differ from the backup.", nullptr,
+                        static_cast<int>(differences.size())),
+                     QJsonObject{{QStringLiteral("differences"), QJsonArray::fromStringList(differences)}});
+  }
+  return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(args_.value(0)));
+}
+
+int CommandLine::FailAfterJob(Session::JobEnd end, const QString& failedText) {
+  switch (end) {
+    case Session::JobEnd::Interrupted:
+      return Interrupted();
+    case Session::JobEnd::DeviceGone:
+      return out_.Fail(kExitCommunication, tr("The device left the bus."));
+    case Session::JobEnd::TimedOut:
+    case Session::JobEnd::Done:
+      break;
+  }
+  if (!session_.link().deviceOpen()) return out_.Fail(kExitCommunication, tr("The device left the bus."));
+  return out_.Fail(kExitCommunication, failedText);
+}
+
+int CommandLine::Burn() {
+  CmdListRows rows;
+  QString error;
+  if (!ImportCmdListFile(args_.value(0), &rows, &error))
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
+  if (const int c = Open()) return c;
+  DeviceLink& link = session_.link();
+  QStringList messages;
+  const int leftOut = SyncListToRecords(rows, session_.table(), false, link.cmdAreaLimit(), link.firmwareVersion(),
+                                        &messages);
+  if (leftOut > 0) {
+    for (const QString& m : messages) out_.Note(m);
+    return out_.Fail(kExitFile, tr("%1: %n line(s) hold no valid command; nothing was burnt.", nullptr, leftOut)
+                                    .arg(args_.value(0)));
+  }
+  int lines = 0;
+  for (const CmdLineRecord& r : session_.table().Snapshot()) lines += r.cmdCount != 0 ? 1 : 0;
+  if (lines == 0)
+    return out_.Fail(kExitFile, QCoreApplication::translate("dalvo::CmdListUi", "The command list is empty, no commands!"));
+  ProgressView view;
+  view.Status(BurnCountText(lines, 0));
+  session_.setProgress(&view);
+  session_.lists().burnStep = 1;
+  QElapsedTimer clock;
+  clock.start();
+  const auto end = session_.RunWorkerJob(kRunBurnList, kJobStartMs, [&] {
+    return session_.lists().burnStep.load() != 1 || clock.elapsed() < kBurnBeginMs;
+  });
+  session_.setProgress(nullptr);
+  view.Finish();
+  if (end == Session::JobEnd::Done && session_.lastStatus() == CmdListJobs::BurnSuccessText())
+    return out_.Result(CmdListJobs::BurnSuccessText(), QJsonObject{{QStringLiteral("lines"), lines}});
+  return FailAfterJob(end, CmdListJobs::BurnFailedText());
+}
+
+int CommandLine::ReadList() {
+  if (const int c = Open()) return c;
+  ProgressView view;
+  session_.setProgress(&view);
+  const auto end = session_.RunWorkerJob(kRunReadList, kJobStartMs);
+  session_.setProgress(nullptr);
+  view.Finish();
+  const auto records = session_.readBack();
+  if (end != Session::JobEnd::Done || !records || session_.lastStatus() != CmdListJobs::ReadCompletedText())
+    return FailAfterJob(end, CmdListJobs::ReadFailedText());
+  CmdListRows rows;
+  QStringList messages;
+  FillListFromRecords(*records, rows, session_.link().cmdAreaLimit(), &messages);
+  for (const QString& m : messages) out_.Note(m);
+  QString error;
+  if (!SaveCmdListFile(args_.value(0), rows, &error))
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
+  int lines = 0;
+  for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
+  return out_.Result(CmdListJobs::ReadCompletedText(),
+                     QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
+}
+
+int CommandLine::Upgrade() {
+  const FirmwareChoice choice = CheckFirmwareFile(args_.value(0));
+  switch (choice.result) {
+    case FirmwareChoice::Result::NameTooLong:
+      return out_.Fail(kExitFile, NameTooLongText(choice.name, static_cast<int>(choice.nameBytes.size() - 1)));
+    case FirmwareChoice::Result::TooLarge:
+      return out_.Fail(kExitFile, ImageTooLargeText(choice.size));
+    case FirmwareChoice::Result::CannotOpen:
+      return out_.Fail(kExitFile, ReadFileErrText());
+    case FirmwareChoice::Result::Ok:
+      break;
+  }
+  FirmwareLoad load = LoadFirmwareImage(choice.path);
+  switch (load.result) {
+    case FirmwareLoad::Result::CannotOpen:
+      return out_.Fail(kExitFile, ReadFileErrText());
+    case FirmwareLoad::Result::TooLarge:
+      return out_.Fail(kExitFile, ImageTooLargeText(load.fileSize));
+    case FirmwareLoad::Result::ShortRead:
+      return out_.Fail(kExitFile, ShortReadText(static_cast<int64_t>(load.image.size()), load.fileSize));
+    case FirmwareLoad::Result::Ok:
+      break;
+  }
+  if (const int c = Open()) return c;
+  ProgressView view;
+  view.Status(FirmwareLoadedText(load.fileSize));
+  session_.setProgress(&view);
+  session_.upgrade().SetImage(std::move(load.image), choice.nameBytes);
+  DeviceWorker& worker = session_.worker();
+  worker.mcuMode = MCU_MODE_APP;
+  worker.upgradeStep = kUpgradeStart;
+  const auto end = session_.RunWorkerJob(kRunUpgrade, kLoaderStartMs);
+  session_.setProgress(nullptr);
+  view.Finish();
+  if (end == Session::JobEnd::Interrupted) return Interrupted();
+
+  const QString autoRestart =
+      QCoreApplication::translate("Firmware", "Upgrade successful! It will auto restart and run!");
+  const QString mismatch =
+      QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!");
+  const QString checkFailed =
+      QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!");
+  const QStringList& said = session_.statuses();
+  const bool succeeded = said.contains(UpgradeJob::SuccessText()) || said.contains(autoRestart);
+  if (end == Session::JobEnd::Done && succeeded) {
+    // The device restarts into the new firmware: wait for it to come back.
+    session_.clearDeviceLeft();
+    session_.WaitUntil([&] { return session_.deviceLeft() && session_.link().deviceOpen(); }, kRestartBackMs);
+    if (cli::Interrupted()) return Interrupted();
+    return out_.Result(said.contains(autoRestart) ? autoRestart : UpgradeJob::SuccessText());
+  }
+  // The device's refusals: an image for another model, an image that fails its check.
+  for (const QString& s : said) {
+    if (s == mismatch) return out_.Fail(kExitRefused, s);
+    if (s.startsWith(checkFailed)) return out_.Fail(kExitRefused, s);
+  }
+  if (end == Session::JobEnd::TimedOut || end == Session::JobEnd::DeviceGone)
+    return out_.Fail(kExitCommunication, tr("The device did not come back in its upgrade loader."));
+  return FailAfterJob(end, session_.lastStatus().isEmpty() ? UpgradeJob::TimeoutText() : session_.lastStatus());
+}
+
+int CommandLine::Reset() {
+  if (const int c = Open()) return c;
+  const Reply reply = session_.link().Request(CMD_RESTART, {}, kRestartAttempts);
+  const QString text = RestartText(reply);
+  if (!(reply.valid() && reply.status() == 0)) return out_.Fail(AnswerFailure(reply), text);
+  return out_.Result(text);
+}
+
+int CommandLine::FactoryReset() {
+  if (!Flag("yes")) {
+    return out_.Fail(kExitUsage, tr("factory-reset erases every setting and command line of the device and needs "
+                                    "--yes. Back it up first with: dalvo-config backup FILE"));
+  }
+  if (const int c = Open()) return c;
+  const Reply reply = session_.link().Request(CMD_FACTORY_RESET, {}, kFactoryResetAttempts);
+  const QString text = FactoryResetText(reply);
+  if (!(reply.valid() && reply.status() == 0)) return out_.Fail(AnswerFailure(reply), text);
+  return out_.Result(text);
+}
+
+// --- dispatch -----------------------------------------------------------------------
+
+namespace {
+// The options given as "--name VALUE" (not "--name=VALUE") whose value is no command.
+bool TakesValue(const QString& argument) {
+  return argument == QLatin1String("--device") || argument == QLatin1String("--trace");
+}
+}  // namespace
+
+bool IsCommandLine(const QStringList& arguments) {
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QLatin1String("--")) return i + 1 < arguments.size();
+    if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
+      if (TakesValue(a)) ++i;   // its value
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+QString CommandsHelp() {
+  QString out = QStringLiteral("Commands (dalvo-config COMMAND [options]; no window, no display needed):\n");
+  for (const Command& c : Commands()) {
+    QString left = QLatin1String(c.name);
+    if (*c.arguments) left += QLatin1Char(' ') + QLatin1String(c.arguments);
+    out += QStringLiteral("  %1 %2\n").arg(left, -19).arg(QLatin1String(c.summary));
+  }
+  out += QStringLiteral(
+      "GROUP: serial | switch | stream | modbus. dalvo-config COMMAND --help: its help.\n"
+      "Options of every command:\n");
+  out += OptionsHelp({kDeviceOption, kJsonOption, kTraceOption});
+  out += QStringLiteral("Data and results go to standard output, errors to standard error as one line.\n\n");
+  return out + ExitCodesHelp();
+}
+
+int RunCommand(const QStringList& arguments) {
+  const bool json = arguments.contains(QStringLiteral("--json"));
+  const Output out(json);
+  // The command: the first argument that is not an option (IsCommandLine).
+  QString name;
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QLatin1String("--")) {
+      name = arguments.value(i + 1);
+      break;
+    }
+    if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
+      if (TakesValue(a)) ++i;
+      continue;
+    }
+    name = a;
+    break;
+  }
+  const Command* command = FindCommand(name);
+  if (!command) return UsageError(out, QStringLiteral("unknown command '%1'").arg(name), QStringLiteral("dalvo-config --help"));
+  const QString tryHelp = QStringLiteral("dalvo-config %1 --help").arg(QLatin1String(command->name));
+
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  AddOptions(parser, command->options);
+  AddOptions(parser, {kHelpOption, kVersionOption});
+  if (!parser.parse(arguments)) return UsageError(out, parser.errorText(), tryHelp);
+  if (parser.isSet(QStringLiteral("help"))) {
+    std::fputs(qPrintable(CommandHelp(*command)), stdout);
+    return kExitOk;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    std::printf("dalvo-config %s\n", qPrintable(QCoreApplication::applicationVersion()));
+    return kExitOk;
+  }
+  QStringList args = parser.positionalArguments();
+  args.removeFirst();   // the command
+  if (args.size() != command->argumentCount) {
+    const QString text = args.size() < command->argumentCount
+                             ? QStringLiteral("%1: missing argument (%2)").arg(QLatin1String(command->name),
+                                                                              QLatin1String(command->arguments))
+                             : QStringLiteral("%1: unexpected argument '%2'").arg(QLatin1String(command->name),
+                                                                                  args.value(command->argumentCount));
+    return UsageError(out, text, tryHelp);
+  }
+  InstallInterruptHandler();
+  CommandLine line(*command, args, parser, out);
+  return line.Run();
+}
+
+}  // namespace dalvo::cli

@@ -1,0 +1,157 @@
+#include "app/cli/cli_output.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/cli/exit_codes.h"
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#define DALVO_ISATTY _isatty
+#define DALVO_FILENO _fileno
+#else
+#include <unistd.h>
+#define DALVO_ISATTY ::isatty
+#define DALVO_FILENO ::fileno
+#endif
+
+namespace dalvo::cli {
+
+namespace {
+void Put(FILE* f, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), f);
+  if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', f);
+  std::fflush(f);
+}
+// Texts of the cores end in "\r\n" for the window's fields; a line is a line here.
+QString OneLine(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  return text.trimmed();
+}
+}  // namespace
+
+const char* ExitKind(int code) {
+  switch (code) {
+    case kExitOk: return "ok";
+    case kExitUsage: return "usage";
+    case kExitNoDevice: return "no-device";
+    case kExitSeveralDevices: return "several-devices";
+    case kExitNoAccess: return "no-access";
+    case kExitCommunication: return "communication";
+    case kExitRefused: return "refused";
+    case kExitFile: return "file";
+    case kExitForeignModel: return "foreign-model";
+    case kExitVerifyFailed: return "verify-failed";
+    case kExitInterrupted: return "interrupted";
+    default: return "error";
+  }
+}
+
+bool StderrIsTerminal() { return DALVO_ISATTY(DALVO_FILENO(stderr)) != 0; }
+
+void Output::Data(const QString& text) const { Put(stdout, text); }
+
+void Output::Json(const QJsonValue& value) const {
+  const QByteArray bytes = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int Output::Result(const QString& text, QJsonObject extra) const {
+  if (json_) {
+    extra.insert(QStringLiteral("ok"), true);
+    extra.insert(QStringLiteral("message"), OneLine(text));
+    Json(extra);
+  } else {
+    Put(stdout, OneLine(text));
+  }
+  return kExitOk;
+}
+
+void Output::Note(const QString& text) const { Put(stderr, QStringLiteral("dalvo-config: ") + OneLine(text)); }
+
+int Output::Fail(int code, const QString& reason, QJsonObject extra) const {
+  Put(stderr, QStringLiteral("dalvo-config: ") + OneLine(reason));
+  if (json_) {
+    extra.insert(QStringLiteral("ok"), false);
+    extra.insert(QStringLiteral("exitCode"), code);
+    extra.insert(QStringLiteral("error"), QString::fromLatin1(ExitKind(code)));
+    extra.insert(QStringLiteral("message"), OneLine(reason));
+    Json(extra);
+  }
+  return code;
+}
+
+// ---------------------------------------------------------------------------
+
+ProgressView::ProgressView() : tty_(StderrIsTerminal()) {}
+ProgressView::~ProgressView() { Finish(); }
+
+void ProgressView::Range(int maximum) {
+  maximum_ = maximum;
+  lastTenth_ = -1;
+  Redraw();
+}
+
+void ProgressView::Position(int position) {
+  position_ = position;
+  if (tty_) {
+    Redraw();
+    return;
+  }
+  if (maximum_ <= 0) return;
+  const int tenth = static_cast<int>(10LL * std::clamp(position_, 0, maximum_) / maximum_);
+  if (tenth != lastTenth_) {
+    lastTenth_ = tenth;
+    Put(stderr, QStringLiteral("%1%").arg(tenth * 10));
+  }
+}
+
+void ProgressView::Status(const QString& text) {
+  const QString line = OneLine(text);
+  if (line == status_) return;
+  status_ = line;
+  if (tty_) {
+    Redraw();
+    return;
+  }
+  // While data is moving the status changes with every packet.
+  const bool transferring = maximum_ > 0 && position_ > 0 && position_ < maximum_;
+  if (!transferring && !line.isEmpty()) Put(stderr, line);
+}
+
+void ProgressView::Redraw() {
+  if (!tty_) return;
+  QString line;
+  if (maximum_ > 0) {
+    constexpr int kWidth = 30;
+    const int pos = std::clamp(position_, 0, maximum_);
+    const int filled = static_cast<int>(static_cast<long long>(kWidth) * pos / maximum_);
+    line = QStringLiteral("[%1%2] %3% ")
+               .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('.')))
+               .arg(static_cast<int>(100LL * pos / maximum_), 3);
+  }
+  line += status_;
+  constexpr int kColumns = 79;   // stays on one line of an ordinary terminal
+  if (line.size() > kColumns) line = line.left(kColumns - 3) + QStringLiteral("...");
+  // \r back to the start, the line, and "erase to the end of the line".
+  std::fputs(("\r" + line + "\x1b[K").toLocal8Bit().constData(), stderr);
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void ProgressView::Finish() {
+  if (tty_ && drawn_) {
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+  drawn_ = false;
+}
+
+}  // namespace dalvo::cli

@@ -1,0 +1,61 @@
+#pragma once
+// What the commands print: data and results on standard output (JSON with
+// --json), failures as one line "dalvo-config: ..." on standard error (and, with
+// --json, as an object on standard output too), and the progress of the long
+// jobs on standard error.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+namespace dalvo::cli {
+
+class Output {
+ public:
+  explicit Output(bool json) : json_(json) {}
+  bool json() const { return json_; }
+
+  // A line (or lines) of data on standard output.
+  void Data(const QString& text) const;
+  void Json(const QJsonValue& value) const;
+  // The result of a command that does something: its text on standard output,
+  // or {"ok": true, "message": text, ...extra} with --json.
+  int Result(const QString& text, QJsonObject extra = {}) const;
+  // A note for the user on standard error ("dalvo-config: " before it).
+  void Note(const QString& text) const;
+  // A failure: the reason on standard error, with --json also
+  // {"ok": false, "exitCode": code, "error": kind, "message": reason, ...extra}
+  // on standard output. Returns code.
+  int Fail(int code, const QString& reason, QJsonObject extra = {}) const;
+
+ private:
+  bool json_;
+};
+
+// Progress of a long job on standard error. On a terminal one line (bar,
+// percentage, the job's status text) is redrawn in place; elsewhere the
+// percentage is printed every 10 % and the status texts as lines of their own
+// while no transfer is under way.
+class ProgressView {
+ public:
+  ProgressView();
+  ~ProgressView();
+  void Range(int maximum);
+  void Position(int position);
+  void Status(const QString& text);
+  // Ends the bar's line (terminal); further output starts on a new line.
+  void Finish();
+  const QString& lastStatus() const { return status_; }
+
+ private:
+  void Redraw();
+  bool tty_;
+  bool drawn_ = false;
+  int maximum_ = 0;
+  int position_ = 0;
+  int lastTenth_ = -1;
+  QString status_;
+};
+
+bool StderrIsTerminal();
+
+}  // namespace dalvo::cli

@@ -1,0 +1,296 @@
+#include "app/cli/cli_session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+#include <csignal>
+#include <limits>
+
+#include "app/cli/cli_output.h"
+#include "app/cli/device_selection.h"
+#include "app/cli/exit_codes.h"
+#include "cmdlist/cmd_list_jobs.h"
+#include "common/ini_file.h"
+#include "device/device_link.h"
+#include "device/frame_trace.h"
+#include "device/device_monitor.h"
+#include "device/device_worker.h"
+#include "device/transports.h"
+#include "device/ui/device_ui.h"
+#include "device/ui/window_context.h"
+#include "firmware/upgrade_job.h"
+
+namespace dalvo::cli {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
+
+// How long the virtual link's first connection attempt may take before the
+// device counts as missing (its own limits: 1 s to connect, 2 s for the identity).
+constexpr int kFirstSearchMs = 10000;
+// How long a cancelled job may take to end (it ends at its next check).
+constexpr int kCancelMs = 10000;
+constexpr int kTickMs = 20;
+// How long the report of an ended first search may take to come.
+constexpr int kReportGraceMs = 1000;
+
+}  // namespace
+
+bool Interrupted() { return interrupted.load(); }
+void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+
+Session::Session(const Output& out) : out_(out) {}
+
+Session::~Session() {
+  if (worker_) worker_->Stop();
+  monitor_.reset();
+}
+
+void Session::Report(const std::function<void()>& fn) {
+  QMetaObject::invokeMethod(this, fn, Qt::QueuedConnection);
+}
+
+int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
+  std::unique_ptr<HidTransport> transport;
+  QString& picked = picked_;
+  if (deviceOption.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive)) {
+    QString error;
+    transport = MakeTransportFromOption(deviceOption, &error);
+    if (!transport) return out_.Fail(kExitUsage, QStringLiteral("--device %1: %2").arg(deviceOption, error));
+    // The virtual link has one interface: its device is the one named.
+  } else {
+    transport = MakeHidapiTransport();
+    picked = deviceOption;
+  }
+  link_ = std::make_unique<DeviceLink>(std::move(transport), pacing_);
+  // The frame trace (--trace, else DALVO_TRACE), before the first frame.
+  QString traceError;
+  if (!StartTraceFromOptions(*link_, traceOption, &traceError)) {
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(
+                                    traceOption.isEmpty() ? QStringLiteral("DALVO_TRACE") : QStringLiteral("--trace"),
+                                    traceError));
+  }
+  // The manufacturer the device must give, as the window reads it.
+  const IniFile ini = IniFile::Load(QDir::currentPath() + QStringLiteral("/Setting.ini"));
+  if (ini.Has(QStringLiteral("DEVICE"), QStringLiteral("VendorText")))
+    link_->setVendorText(ini.Get(QStringLiteral("DEVICE"), QStringLiteral("VendorText")));
+
+  worker_ = std::make_unique<DeviceWorker>(*link_, pacing_);
+  lists_ = std::make_unique<CmdListJobs>(
+      *link_, *worker_, table_,
+      CmdListJobs::Reporter{[this](const QString& text) {
+                              Report([this, text] {
+                                lastStatus_ = text;
+                                statuses_ << text;
+                                if (progress_) progress_->Status(text);
+                              });
+                            },
+                            [this](const CmdLineRecords& records) { Report([this, records] { readBack_ = records; }); }});
+  UpgradeJob::Reporter up;
+  up.status = [this](const QString& text) {
+    Report([this, text] {
+      lastStatus_ = text;
+      statuses_ << text;
+      if (progress_) progress_->Status(text);
+    });
+  };
+  up.progressRange = [this](int maximum) {
+    Report([this, maximum] {
+      if (progress_) progress_->Range(maximum);
+    });
+  };
+  up.progressPos = [this](int position) {
+    Report([this, position] {
+      if (progress_) progress_->Position(position);
+    });
+  };
+  upgrade_ = std::make_unique<UpgradeJob>(*link_, *worker_, std::move(up));
+  // Each job tells the main thread when it has returned; that report comes
+  // after every report the job made.
+  auto tracked = [this](std::function<int()> job) {
+    return [this, job] {
+      jobsEntered_.fetch_add(1);
+      const int pause = job();
+      Report([this] { ++jobsEnded_; });
+      return pause;
+    };
+  };
+  worker_->SetJob(kRunBurnList, tracked([this] { return lists_->BurnCmdList(); }));
+  worker_->SetJob(kRunReadList, tracked([this] { return lists_->ReadCmdList(); }));
+  worker_->SetJob(kRunUpgrade, tracked([this] { return upgrade_->RunUpgrade(); }));
+
+  monitor_ = std::make_unique<DeviceMonitor>(link_->transport());
+  connect(monitor_.get(), &DeviceMonitor::deviceArrived, this, &Session::OnArrived);
+  connect(monitor_.get(), &DeviceMonitor::deviceRemoved, this, &Session::OnRemoved);
+  connect(monitor_.get(), &DeviceMonitor::deviceUnreachable, this, &Session::OnUnreachable);
+  // Without notifications a command still works; only a device that leaves
+  // and comes back (the upgrade) is not found again.
+  monitor_->Start();
+
+  // The monitor listens before the transport is asked, so the end of a first
+  // search that is pending here is reported.
+  if (link_->transport().firstSearchPending()) {
+    // Its end is reported (an arrival, or why the device cannot be reached)
+    // just after the transport stops calling it pending.
+    QElapsedTimer sinceEnd;
+    WaitUntil(
+        [this, &sinceEnd] {
+          if (firstSearchEnded_) return true;
+          if (link_->transport().firstSearchPending()) return false;
+          if (!sinceEnd.isValid()) sinceEnd.start();
+          return sinceEnd.elapsed() >= kReportGraceMs;
+        },
+        kFirstSearchMs);
+  }
+  if (Interrupted()) return out_.Fail(kExitInterrupted, QCoreApplication::translate("CommandLine", "Interrupted."));
+  return kExitOk;
+}
+
+int Session::Open(const QString& deviceOption, const QString& traceOption) {
+  if (const int code = Prepare(deviceOption, traceOption)) return code;
+  const QString& picked = picked_;
+
+  const OpenOutcome o = OpenSelectedDevice(*link_, picked);
+  switch (o.selection.kind) {
+    case Selection::Kind::None:
+      if (!unreachable_.isEmpty()) return out_.Fail(kExitNoDevice, unreachable_);
+      return out_.Fail(kExitNoDevice, NoDeviceText());
+    case Selection::Kind::NotThere:
+      return out_.Fail(kExitNoDevice, QCoreApplication::translate("CommandLine", "No converter at %1 (dalvo-config list shows those present).").arg(picked));
+    case Selection::Kind::Several: {
+      QStringList paths;
+      for (const HidInterfaceInfo& info : o.selection.candidates) paths << info.path;
+      QJsonArray devices;
+      for (const QString& p : paths) devices.append(p);
+      return out_.Fail(kExitSeveralDevices,
+                       QCoreApplication::translate("CommandLine", "Several converters found; pick one with --device: %1").arg(paths.join(QStringLiteral(", "))),
+                       QJsonObject{{QStringLiteral("devices"), devices}});
+    }
+    case Selection::Kind::One:
+      break;
+  }
+  if (!o.found.opened) {
+    if (o.found.inaccessible) return out_.Fail(kExitNoAccess, InaccessibleDeviceHint(o.found.inaccessiblePath));
+    // A converter of the family whose manufacturer is not the vendor's.
+    return out_.Fail(kExitNoDevice, NoDeviceText());
+  }
+  serial_ = link_->serialNumber();
+  worker_->Start();
+  return kExitOk;
+}
+
+void Session::OnArrived(const QString& path) {
+  firstSearchEnded_ = true;
+  if (!link_ || link_->deviceOpen() || serial_.isNull()) return;
+  link_->FindDevice();
+  if (!link_->deviceOpen() && !serial_.isEmpty()) {
+    // A USB device that restarts (into its loader, or back) may come back
+    // under another path: the one with the same serial number is ours.
+    const auto family = FamilyInterfaces(link_->transport().Enumerate());
+    const HidInterfaceInfo* same = nullptr;
+    int count = 0;
+    for (const HidInterfaceInfo& info : family) {
+      if (info.serialNumber == serial_) {
+        same = &info;
+        ++count;
+      }
+    }
+    if (count == 1 && same->path.compare(path, Qt::CaseInsensitive) == 0) {
+      link_->setPathFilter(same->path);
+      link_->FindDevice();
+    }
+  }
+  worker_->Wake();
+}
+
+void Session::OnRemoved(const QString& path) {
+  if (link_ && link_->OnRemoved(path)) deviceLeft_ = true;
+}
+
+void Session::OnUnreachable(const QString& path, const QString& problem) {
+  firstSearchEnded_ = true;
+  unreachable_ = problem.isEmpty() ? QString() : QCoreApplication::translate("CommandLine", "The device at %1 cannot be reached: %2.").arg(path, problem);
+}
+
+bool Session::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  bool result = false;
+  auto check = [&] {
+    if (done()) {
+      result = true;
+      return true;
+    }
+    return Interrupted() || clock.elapsed() >= timeoutMs;
+  };
+  if (check()) return result;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kTickMs);
+  connect(&tick, &QTimer::timeout, &loop, [&] {
+    if (check()) loop.quit();
+  });
+  tick.start();
+  loop.exec();
+  return result;
+}
+
+void Session::CancelJob() {
+  // As the window's "Reset Device": every job ends at its next check.
+  worker_->upgradeStep = kUpgradeNone;
+  lists_->burnStep = 0;
+  worker_->SetRunState(kRunIdle);
+}
+
+Session::JobEnd Session::RunWorkerJob(uint8_t runState, int startTimeoutMs, const std::function<bool()>& stillWaiting) {
+  const int enteredBefore = jobsEntered_.load();
+  const int endedBefore = jobsEnded_;
+  statuses_.clear();
+  lastStatus_.clear();
+  deviceLeft_ = false;
+  worker_->SetRunState(runState);
+  QElapsedTimer clock;
+  clock.start();
+
+  auto ended = [&] { return jobsEnded_ > endedBefore && worker_->runState() == kRunIdle; };
+  JobEnd end = JobEnd::Done;
+  WaitUntil(
+      [&] {
+        if (ended()) return true;
+        const bool entered = jobsEntered_.load() > enteredBefore;
+        if (!entered && clock.elapsed() >= startTimeoutMs) {
+          end = link_->deviceOpen() ? JobEnd::TimedOut : JobEnd::DeviceGone;
+          return true;
+        }
+        if (stillWaiting && !stillWaiting()) {
+          end = JobEnd::TimedOut;
+          return true;
+        }
+        return false;
+      },
+      std::numeric_limits<int>::max());
+  if (Interrupted()) end = JobEnd::Interrupted;
+  if (end == JobEnd::Done) return end;
+
+  CancelJob();
+  // A job that was entered ends at its next check; wait for it, so that its
+  // last reports are in and nothing of it runs on.
+  QElapsedTimer cancelClock;
+  cancelClock.start();
+  while (jobsEntered_.load() > enteredBefore && jobsEnded_ <= endedBefore && cancelClock.elapsed() < kCancelMs) {
+    QEventLoop loop;
+    QTimer::singleShot(kTickMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return end;
+}
+
+}  // namespace dalvo::cli

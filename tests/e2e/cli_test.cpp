@@ -1,0 +1,377 @@
+// End to end: the commands of the real dalvo-config program (no window, no
+// display) against the real dalvo-virtual-device program over the virtual link.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+#include "cmdlist/cmd_list_file.h"
+#include "support/e2e/device_program.h"
+#include "virtualdevice/state_file.h"
+
+using namespace dalvo;
+using dalvo::e2e::DeviceProgram;
+using dalvo::e2e::RunResult;
+
+namespace {
+
+// Generous: the machine that runs the tests may be slow and busy.
+constexpr int kRunMs = 120000;
+
+RunResult Run(const QStringList& args) { return e2e::RunConfig(args, kRunMs, e2e::Display::None); }
+
+QString Describe(const RunResult& r) {
+  return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+}
+
+#define EXPECT_RUN(result, code)                                    \
+  do {                                                              \
+    QVERIFY2((result).finished, qPrintable(Describe(result)));      \
+    QVERIFY2(!(result).crashed, qPrintable(Describe(result)));      \
+    QVERIFY2((result).exitCode == (code), qPrintable(Describe(result))); \
+  } while (0)
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(bytes);
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+vdev::StoredState DeviceState(const QString& path) {
+  vdev::StoredState s;
+  QString error;
+  if (!vdev::LoadStateFile(path, &s, &error)) qWarning("%s", qPrintable(error));
+  return s;
+}
+
+uint32_t BaudRate(const vdev::StoredState& s) {
+  return uint32_t(s.serial[4]) | uint32_t(s.serial[5]) << 8 | uint32_t(s.serial[6]) << 16 |
+         uint32_t(s.serial[7]) << 24;
+}
+
+const QByteArray kList =
+    "[CMD_LIST]\r\nCmdLine3=55 AA 01\r\nCheck3=1\r\nCmdTime3=300\r\nNote3=pump\r\n"
+    "CmdLine17=01;02 03\r\nCheck17=0\r\nCmdTime17=20\r\n";
+
+quint16 ClosedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();   // closed again when probe goes
+}
+
+}  // namespace
+
+class CommandLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // The texts compared below are the English ones.
+    qputenv("LANG", "C");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qunsetenv("LANGUAGE");
+  }
+
+  // Mistakes and missing devices, each with its exit code and its reason on
+  // standard error; no display is needed for any of them.
+  void failuresWithoutADevice_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outContains");
+    QTest::addColumn<QString>("errContains");
+    const QString closed = QStringLiteral("tcp:127.0.0.1:%1").arg(ClosedPort());
+    QTest::newRow("help lists the commands and codes")
+        << QStringList{"--help"} << 0 << "read-list LIST.ini" << "";
+    QTest::newRow("command help") << QStringList{"restore", "--help"} << 0 << "--force" << "";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "" << "unknown command 'frobnicate'";
+    QTest::newRow("unknown option") << QStringList{"list", "--frob"} << 2 << "" << "frob";
+    QTest::newRow("missing argument") << QStringList{"read"} << 2 << "" << "missing argument";
+    QTest::newRow("extra argument") << QStringList{"reset", "now"} << 2 << "" << "'now'";
+    QTest::newRow("unknown group") << QStringList{"read", "colour"} << 2 << "" << "colour";
+    QTest::newRow("factory reset without --yes")
+        << QStringList{"factory-reset", "--device", closed} << 2 << "" << "dalvo-config backup FILE";
+    QTest::newRow("unreadable settings file")
+        << QStringList{"write", "serial", "/nonexistent/s.ini", "--device", closed} << 8 << "" << "s.ini";
+    QTest::newRow("unreadable list file")
+        << QStringList{"burn", "/nonexistent/l.ini", "--device", closed} << 8 << "" << "l.ini";
+    QTest::newRow("missing image") << QStringList{"upgrade", "/nonexistent/Lum-Ser.kro"} << 8 << "" << "Read File Err";
+    QTest::newRow("nobody at the address")
+        << QStringList{"info", "--device", closed} << 3 << "" << "cannot be reached";
+    QTest::newRow("json error object")
+        << QStringList{"info", "--json", "--device", closed} << 3 << "\"error\":\"no-device\"" << "";
+    QTest::newRow("picked path not there")
+        << QStringList{"info", "--device", "/dev/no-such-hidraw"} << 3 << "" << "/dev/no-such-hidraw";
+  }
+  void failuresWithoutADevice() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outContains);
+    QFETCH(QString, errContains);
+    const RunResult r = Run(args);
+    EXPECT_RUN(r, exitCode);
+    QVERIFY2(r.out.contains(outContains), qPrintable(Describe(r)));
+    QVERIFY2(r.err.contains(errContains), qPrintable(Describe(r)));
+    if (exitCode != 0) QVERIFY2(r.err.startsWith("dalvo-config: "), qPrintable(Describe(r)));
+  }
+
+  // list, info, read and write of a group (checked in the device's stored
+  // state), burn then read-list, reset and factory-reset, on one device.
+  void commandsAgainstTheDevice() {
+    QTemporaryDir dir;
+    const QString state = dir.filePath("device.json");
+    DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--version", "0x0105", "--mcu-id",
+                          "0102030405060708090a", "--state", state});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    const QString dev = device.deviceOption();
+
+    RunResult r = Run({"list", "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QStringLiteral("Lum-Ser\tV1.5\t0042\t%1\n").arg(dev));
+    r = Run({"list", "--json", "--device", dev});
+    EXPECT_RUN(r, 0);
+    const QJsonArray listed = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0].toObject().value("path").toString(), dev);
+
+    r = Run({"info", "--device", dev});
+    EXPECT_RUN(r, 0);
+    for (const char* line : {"Model: Lum-Ser", "Version: V1.5", "Serial: 0042", "Command area limit: 52",
+                             "ID Info=0x04030201; 0x0807; 0x0605; 0x0A09", "Normal APP operation mode!"})
+      QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(r.out));
+
+    // read gives a section that write takes back; the device keeps the new value.
+    r = Run({"read", "serial", "--device", dev});
+    EXPECT_RUN(r, 0);
+    QVERIFY2(r.out.startsWith("[SERIAL]\n") && r.out.contains("\nBaudRate="), qPrintable(r.out));
+    QString section = r.out;
+    section.replace(QRegularExpression("BaudRate=\\d+"), "BaudRate=115200");
+    const QString serialFile = WriteFile(dir, "serial.ini", section.toUtf8());
+    r = Run({"write", "serial", serialFile, "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Successfully set serial port parameters!\n"));
+    QCOMPARE(BaudRate(DeviceState(state)), 115200u);
+    r = Run({"read", "serial", "--json", "--device", dev});
+    EXPECT_RUN(r, 0);
+    const QJsonObject read = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(read.value("values").toObject().value("BaudRate").toInt(), 115200);
+    QCOMPARE(read.value("message").toString(), QString("Successfully read serial port parameters!"));
+
+    // A file that does not check is refused before the device is asked.
+    const int writesBefore = device.TraceCount("in  CMD_WRITE_SERIAL");
+    QString bad = section;
+    bad.replace(QRegularExpression("Parity=\\d+"), "Parity=7");
+    r = Run({"write", "serial", WriteFile(dir, "bad.ini", bad.toUtf8()), "--device", dev});
+    EXPECT_RUN(r, 8);
+    QVERIFY2(r.err.contains("SERIAL/Parity"), qPrintable(r.err));
+    QCOMPARE(device.TraceCount("in  CMD_WRITE_SERIAL"), writesBefore);
+
+    // burn, then read-list gives the same lines.
+    r = Run({"burn", WriteFile(dir, "list.ini", kList), "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Send all command lines! Burning command list to device successfully!\n"));
+    QVERIFY2(device.WaitForTrace("in  CMD_LIST_WRITE", 2), qPrintable(device.Trace().right(2000)));
+    QCOMPARE(device.TraceCount("in  CMD_LIST_WRITE"), 2);
+    const QString back = dir.filePath("back.ini");
+    r = Run({"read-list", back, "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Read command list completed!\n"));
+    const CmdListRows burnt = LoadCmdListFile(dir.filePath("list.ini"));
+    const CmdListRows rows = LoadCmdListFile(back);
+    for (int i = 0; i < kCmdLineCount; ++i) {
+      QCOMPARE(QString(rows[size_t(i)].command).remove(' '), QString(burnt[size_t(i)].command).remove(' '));
+      QCOMPARE(rows[size_t(i)].checked, burnt[size_t(i)].checked);
+      QCOMPARE(rows[size_t(i)].time, burnt[size_t(i)].time);
+    }
+
+    r = Run({"factory-reset", "--yes", "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Factory reset successful!\n"));
+    QCOMPARE(BaudRate(DeviceState(state)), BaudRate(vdev::StoredState::Factory()));
+
+    r = Run({"reset", "--json", "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("message").toString(),
+             QString("Restart Successful!"));
+  }
+
+  // Faults set in the device program before a command: a refusal is 7, a lost
+  // or damaged answer 6, with the window's text as the reason.
+  void deviceFaults_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errContains");
+    QTest::newRow("restart refused") << "refuse 7" << QStringList{"reset"} << 7 << "USB communication error!";
+    QTest::newRow("restart unanswered") << "drop 1" << QStringList{"reset"} << 6 << "USB communication error!";
+    QTest::newRow("factory reset refused")
+        << "refuse 3" << QStringList{"factory-reset", "--yes"} << 7 << "USB communication error!";
+    QTest::newRow("read damaged") << "corrupt" << QStringList{"read", "switch"} << 6 << "Err=4";
+    QTest::newRow("read refused") << "refuse 5" << QStringList{"read", "stream"} << 7 << "Err=2";
+    QTest::newRow("id unanswered") << "drop 1" << QStringList{"info"} << 6 << "Failed to read ID!Err=3";
+    QTest::newRow("list read-back unanswered")
+        << "drop 1000" << QStringList{"read-list", "@"} << 6 << "Reading list failed!";
+  }
+  void deviceFaults() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errContains);
+    QTemporaryDir dir;
+    DeviceProgram device;
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QCOMPARE(device.Console(fault), QString("ok"));
+    args.replaceInStrings("@", dir.filePath("out.ini"));
+    const RunResult r = Run(args + QStringList{"--device", device.deviceOption()});
+    EXPECT_RUN(r, exitCode);
+    QVERIFY2(r.err.contains(errContains), qPrintable(Describe(r)));
+  }
+
+  // A backup of one device restored into a second one makes their settings and
+  // lines equal; the second's read-back is compared by the command itself.
+  void backupThenRestoreIntoASecondDevice() {
+    QTemporaryDir dir;
+    const QString stateA = dir.filePath("a.json"), stateB = dir.filePath("b.json");
+    DeviceProgram a({"--model", "Lum-Ser", "--serial", "A1", "--state", stateA});
+    DeviceProgram b({"--model", "Lum-Ser", "--serial", "B2", "--state", stateB});
+    QVERIFY2(a.started() && b.started(), qPrintable(a.error() + b.error()));
+    // Something to carry over that a fresh device does not hold.
+    RunResult r = Run({"burn", WriteFile(dir, "list.ini", kList), "--device", a.deviceOption()});
+    EXPECT_RUN(r, 0);
+    r = Run({"read", "modbus", "--device", a.deviceOption()});
+    EXPECT_RUN(r, 0);
+    QString modbus = r.out;
+    modbus.replace(QRegularExpression("SlaveAddress=\\d+"), "SlaveAddress=17");
+    r = Run({"write", "modbus", WriteFile(dir, "modbus.ini", modbus.toUtf8()), "--device", a.deviceOption()});
+    EXPECT_RUN(r, 0);
+
+    const QString backup = dir.filePath("a-backup.ini");
+    r = Run({"backup", backup, "--device", a.deviceOption()});
+    EXPECT_RUN(r, 0);
+    QVERIFY(QFile::exists(backup));
+    r = Run({"restore", backup, "--device", b.deviceOption()});
+    EXPECT_RUN(r, 0);
+    QVERIFY2(r.out.contains("read back unchanged"), qPrintable(r.out));
+
+    const vdev::StoredState sa = DeviceState(stateA), sb = DeviceState(stateB);
+    QVERIFY(sa.modbusMaster != vdev::StoredState::Factory().modbusMaster);
+    QCOMPARE(sb.serial, sa.serial);
+    QCOMPARE(sb.switches, sa.switches);
+    QCOMPARE(sb.dmxToUart, sa.dmxToUart);
+    QCOMPARE(sb.modbusMaster, sa.modbusMaster);
+    QCOMPARE(sb.lines, sa.lines);
+  }
+
+  // A backup that does not check, or that comes from another model, is refused
+  // and nothing is written: the device's trace shows no write at all.
+  void refusedRestoreWritesNothing_data() {
+    QTest::addColumn<QString>("edit");   // a regular expression and its replacement, "|" between
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errContains");
+    QTest::newRow("missing key") << "\\r?\\nK2OnLine=\\d+|" << QStringList{} << 8 << "SWITCH/K2OnLine";
+    QTest::newRow("value out of range") << "Parity=\\d+|Parity=9" << QStringList{} << 8 << "SERIAL/Parity";
+    QTest::newRow("bad command line") << "CmdLine3=[^\\r\\n]*|CmdLine3=5X" << QStringList{} << 8 << "CmdLine3";
+    QTest::newRow("another model") << "Model=Lum-Ser|Model=Key-Ser" << QStringList{} << 9 << "Key-Ser";
+    QTest::newRow("another model, json")
+        << "Model=Lum-Ser|Model=Key-Ser" << QStringList{"--json"} << 9 << "--force";
+  }
+  void refusedRestoreWritesNothing() {
+    QFETCH(QString, edit);
+    QFETCH(QStringList, extra);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errContains);
+    QTemporaryDir dir;
+    DeviceProgram device({"--model", "Lum-Ser"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    RunResult r = Run({"burn", WriteFile(dir, "list.ini", kList), "--device", device.deviceOption()});
+    EXPECT_RUN(r, 0);
+    const QString backup = dir.filePath("backup.ini");
+    r = Run({"backup", backup, "--device", device.deviceOption()});
+    EXPECT_RUN(r, 0);
+    // The trace is complete up to the backup's last request before writes are counted.
+    QVERIFY(device.WaitForTrace("out CMD_LIST_READ+0x80", 32));
+    QString text = QString::fromUtf8(ReadFile(backup));
+    const QString changed = QString(text).replace(QRegularExpression(edit.section('|', 0, 0)), edit.section('|', 1));
+    QVERIFY2(changed != text, "the edit changed nothing");
+    WriteFile(dir, "backup.ini", changed.toUtf8());
+
+    const int writes = device.TraceCount("in  CMD_WRITE_") + device.TraceCount("in  CMD_SET_") +
+                       device.TraceCount("in  CMD_LIST_BEGIN") + device.TraceCount("in  CMD_LIST_WRITE");
+    r = Run(QStringList{"restore", backup, "--device", device.deviceOption()} + extra);
+    EXPECT_RUN(r, exitCode);
+    QVERIFY2(r.err.contains(errContains) || r.out.contains(errContains), qPrintable(Describe(r)));
+    if (extra.contains("--json")) {
+      const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+      QCOMPARE(o.value("exitCode").toInt(), exitCode);
+      QCOMPARE(o.value("error").toString(), QString("foreign-model"));
+    }
+    QCOMPARE(device.TraceCount("in  CMD_WRITE_") + device.TraceCount("in  CMD_SET_") +
+                 device.TraceCount("in  CMD_LIST_BEGIN") + device.TraceCount("in  CMD_LIST_WRITE"),
+             writes);
+    if (exitCode == 9) {
+      // --force writes it anyway.
+      r = Run({"restore", backup, "--force", "--device", device.deviceOption()});
+      EXPECT_RUN(r, 0);
+    }
+  }
+
+  // The upgrade: the device goes into its loader (leaving the link and coming
+  // back), takes the image and restarts; an image for another model is refused.
+  void upgrade() {
+    QTemporaryDir dir;
+    DeviceProgram device({"--model", "Lum-Ser"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QByteArray image;
+    for (int i = 0; i < 1000; ++i) image.append(char(i * 7));
+    RunResult r = Run({"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Upgrade successful!\n"));
+    QVERIFY2(r.err.contains("Check Firmware successful!"), qPrintable(r.err));
+    QVERIFY2(device.Console("image").startsWith("size=1000 "), qPrintable(device.Trace().right(2000)));
+    // Connected before, in the loader, and after the restart into the application.
+    QVERIFY(device.WaitForTrace("tool connected", 3));
+
+    r = Run({"upgrade", WriteFile(dir, "Key-Ser.kro", image), "--device", device.deviceOption()});
+    EXPECT_RUN(r, 7);
+    QVERIFY2(r.err.contains("does not match the device Model"), qPrintable(Describe(r)));
+  }
+
+  // Ctrl+C in the middle of a job cancels it and ends with 130.
+  void interruptCancelsTheJob() {
+    QTemporaryDir dir;
+    DeviceProgram device({"--model", "Lum-Ser"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QByteArray image(200000, '\x5A');
+    QProcess tool;
+    tool.start(e2e::ConfigProgram(),
+               {"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()});
+    QVERIFY(tool.waitForStarted(10000));
+    QVERIFY2(device.WaitForTrace("in  CMD_UPGRADE_DATA", 5, 60000), qPrintable(device.Trace().right(2000)));
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 130);
+    QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains("Interrupted"));
+    // The transfer stopped: nothing more arrives once the trace has caught up.
+    QTest::qWait(1000);
+    const int sent = device.TraceCount("in  CMD_UPGRADE_DATA");
+    QTest::qWait(1000);
+    QCOMPARE(device.TraceCount("in  CMD_UPGRADE_DATA"), sent);
+    QVERIFY2(sent < 200, qPrintable(QString::number(sent)));
+  }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "cli_test.moc"
