@@ -162,11 +162,21 @@ class CommandLineTest : public QObject {
     EXPECT_RUN(r, 0);
     QCOMPARE(r.out, QString("Successfully set serial port parameters!\n"));
     QCOMPARE(BaudRate(DeviceState(state)), 115200u);
-    r = Run({"read", "serial", "--json", "--device", dev});
+    // The frame trace of a command: the read's request and its answer, by name and bytes.
+    const QString trace = dir.filePath("read.trace");
+    r = Run({"read", "serial", "--json", "--device", dev, "--trace", trace});
     EXPECT_RUN(r, 0);
+    const QString traced = QString::fromUtf8(ReadFile(trace));
+    QVERIFY2(traced.contains(QRegularExpression("\\n\\S+Z +[0-9.]+ -> CMD_READ_SERIAL 22 00 \\| 10 19\\n")), qPrintable(traced));
+    QVERIFY2(traced.contains(QRegularExpression("<- CMD_READ_SERIAL\\+0x80 A2 1E 00 1C [0-9A-F ]+\\| [0-9A-F]{2} [0-9A-F]{2}\\n")),
+             qPrintable(traced));
     const QJsonObject read = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(read.value("values").toObject().value("BaudRate").toInt(), 115200);
     QCOMPARE(read.value("message").toString(), QString("Successfully read serial port parameters!"));
+    // A trace file that cannot be written: a file error, before the device is asked.
+    r = Run({"read", "serial", "--device", dev, "--trace", dir.filePath("no/such/folder/x.trace")});
+    EXPECT_RUN(r, 8);
+    QVERIFY2(r.err.startsWith("dalvo-config: --trace: "), qPrintable(r.err));
 
     // A file that does not check is refused before the device is asked.
     const int writesBefore = device.TraceCount("in  CMD_WRITE_SERIAL");
