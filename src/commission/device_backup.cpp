@@ -9,6 +9,7 @@
 #include "cmdlist/cmd_list_file.h"
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
+#include "config/settings_common.h"
 
 namespace dalvo::commission {
 
@@ -114,19 +115,6 @@ QString ValueText(const SettingsRecords& r, const Field& f) {
 
 QString KeyName(const QString& section, const QString& key) { return section + u'/' + key; }
 
-// A plain decimal number (digits only, blanks around allowed).
-bool ReadNumber(const QString& text, uint64_t* value) {
-  const QString t = text.trimmed();
-  if (t.isEmpty() || t.size() > 10) return false;
-  uint64_t v = 0;
-  for (QChar c : t) {
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10u + static_cast<uint64_t>(c.unicode() - u'0');
-  }
-  *value = v;
-  return true;
-}
-
 bool ReadField(const IniFile& ini, const QString& section, const Field& f, SettingsRecords* r, QString* error) {
   const QString key = QString::fromLatin1(f.key);
   const QString name = KeyName(section, key);
@@ -153,7 +141,7 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
     return true;
   }
   uint64_t v = 0;
-  if (!ReadNumber(text, &v)) {
+  if (!config::ReadPlainDecimal(text, &v)) {
     *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a number.").arg(name, text);
     return false;
   }
@@ -340,7 +328,7 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
       return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" must be 0 or 1.").arg(KeyName(list, QStringLiteral("Check%1").arg(n)), check));
     const QString time = ini.Get(list, QStringLiteral("CmdTime%1").arg(n));
     uint64_t ms = 0;
-    if (!time.trimmed().isEmpty() && (!ReadNumber(time, &ms) || ms > 65535))
+    if (!time.trimmed().isEmpty() && (!config::ReadPlainDecimal(time, &ms) || ms > 65535))
       return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a time of 0 to 65535 ms.")
                         .arg(KeyName(list, QStringLiteral("CmdTime%1").arg(n)), time));
   }

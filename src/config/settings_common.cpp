@@ -4,15 +4,21 @@
 
 namespace dalvo::config {
 
-bool IsDecimalInRange(const QString& text, uint32_t maxValue) {
+bool ReadPlainDecimal(const QString& text, uint64_t* value) {
   const QString t = text.trimmed();
   if (t.isEmpty() || t.size() > 10) return false;
-  uint64_t value = 0;
+  uint64_t v = 0;
   for (QChar c : t) {
     if (c < u'0' || c > u'9') return false;
-    value = value * 10u + static_cast<uint64_t>(c.unicode() - u'0');
+    v = v * 10u + static_cast<uint64_t>(c.unicode() - u'0');
   }
-  return value <= maxValue;
+  *value = v;
+  return true;
+}
+
+bool IsDecimalInRange(const QString& text, uint32_t maxValue) {
+  uint64_t value = 0;
+  return ReadPlainDecimal(text, &value) && value <= maxValue;
 }
 
 int CheckSettingsAnswer(const Reply& reply, uint8_t expectedSize) {

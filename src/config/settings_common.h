@@ -14,6 +14,8 @@ namespace config {
 // True when text is a plain decimal number (digits only, at least one, blanks
 // around allowed) whose value lies within 0..maxValue.
 bool IsDecimalInRange(const QString& text, uint32_t maxValue);
+// The same plain decimal number (at most 10 digits) read into *value.
+bool ReadPlainDecimal(const QString& text, uint64_t* value);
 
 // Error number of a settings read answer, the first that applies:
 // 5 no complete report, 4 checksum mismatch, 3 wrong response code,
