@@ -48,14 +48,31 @@ void CDalvoDlg::CreateSubsystems() {
   auto cmdList = std::make_unique<CmdListUi>(ctx_, [this] { return m_baseDir; });
   setUpCommandList_ = [p = cmdList.get()] { p->SetUp(); };
 
-  // Whole-device backup and restore (Device menu), offered before a factory
-  // reset and before a firmware upgrade.
   CmdListUi* list = cmdList.get();
+  controllers_.push_back(std::move(cmdList));
+
+  // Settings groups (children of the window, so tests can reach them); the
+  // serial settings read is start-up step 31.
+  auto serial = std::make_unique<SerialSettingsUi>(ctx_, this);
+  SerialSettingsUi* serialUi = serial.get();
+  readSettings_ = [p = serial.get()] { p->OnBnClickedReadSerial(); };
+  controllers_.push_back(std::move(serial));
+  auto switches = std::make_unique<SwitchSettingsUi>(ctx_, this);
+  auto stream = std::make_unique<ByteStreamUi>(ctx_, this);
+  auto modbus = std::make_unique<ModbusMasterUi>(ctx_, this);
+
+  // Whole-device backup and restore (Device menu), offered before a factory
+  // reset and before a firmware upgrade. After a restore the window shows what
+  // the device holds: the lines with their remarks, and each group read again.
   auto backup = std::make_unique<BackupUi>(
       ctx_, list->jobs(), [list] { return list->ReadRows(); },
-      [list](const CmdListRows& rows) {
+      [list, s = serialUi, w = switches.get(), b = stream.get(), m = modbus.get()](const CmdListRows& rows) {
         for (int r = 0; r < kCmdLineCount; ++r) list->WriteRow(r, rows[static_cast<size_t>(r)]);
         list->SyncListToRecords(true);
+        s->OnBnClickedReadSerial();
+        w->OnBnClickedReadSwitch();
+        b->OnBnClickedReadDmxToUart();
+        m->OnBnClickedReadModbusMaster();
       },
       [this] { return m_baseDir; }, findChild<QMenu*>(QStringLiteral("deviceMenu")), this);
   BackupUi* backupUi = backup.get();
@@ -67,16 +84,9 @@ void CDalvoDlg::CreateSubsystems() {
            backupUi->OfferBackup(BackupUi::UpgradeQuestionText(), true, std::move(proceed));
   };
   controllers_.push_back(std::move(backup));
-  controllers_.push_back(std::move(cmdList));
-
-  // Settings groups (children of the window, so tests can reach them); the
-  // serial settings read is start-up step 31.
-  auto serial = std::make_unique<SerialSettingsUi>(ctx_, this);
-  readSettings_ = [p = serial.get()] { p->OnBnClickedReadSerial(); };
-  controllers_.push_back(std::move(serial));
-  controllers_.push_back(std::make_unique<SwitchSettingsUi>(ctx_, this));
-  controllers_.push_back(std::make_unique<ByteStreamUi>(ctx_, this));
-  controllers_.push_back(std::make_unique<ModbusMasterUi>(ctx_, this));
+  controllers_.push_back(std::move(switches));
+  controllers_.push_back(std::move(stream));
+  controllers_.push_back(std::move(modbus));
 
   // The test and debug window and its live DMX jobs on the worker.
   controllers_.push_back(std::make_unique<TestWindowUi>(

@@ -142,10 +142,13 @@ int DeviceWorker::RunPass(uint8_t state) {
   auto pauseOr = [jobPause](int usual) { return jobPause == kPauseDefault ? usual : jobPause; };
 
   switch (state) {
-    case kRunBurnList:
-    case kRunReadList:
     case kRunBackup:
     case kRunRestore:
+      // These jobs return the run state to idle themselves, before they report,
+      // so that what the window does next finds the worker idle.
+      return pauseOr(kPauseIdle);
+    case kRunBurnList:
+    case kRunReadList:
       // One-off jobs: back to idle, but only when nobody changed the run state
       // meanwhile (a reset, or a new request).
       CompareAndSetRunState(state, kRunIdle);

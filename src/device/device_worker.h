@@ -30,8 +30,8 @@ enum RunState : uint8_t {
   kRunReceive = 7,
   kRunDebugBytes = 8,
   kRunQueuedFrame = 10,
-  kRunBackup = 11,     // read the whole device (backup)
-  kRunRestore = 12,    // write the whole device and read it back (restore)
+  kRunBackup = 11,     // read the whole device (backup); the job returns to 0 itself
+  kRunRestore = 12,    // write the whole device and read it back (restore); likewise
 };
 
 constexpr uint8_t MCU_MODE_IAP = 0x0F;

@@ -234,7 +234,10 @@ commission::Progress BackupUi::JobProgress(bool withStatus) {
 
 int BackupUi::BackupJob() {
   uint64_t token = 0;
-  if (!BeginJob(&token)) return DeviceWorker::kPauseDefault;
+  if (!BeginJob(&token)) {
+    ctx_.worker->CompareAndSetRunState(kRunBackup, kRunIdle);
+    return DeviceWorker::kPauseDefault;
+  }
   CmdListRows remarks;
   {
     std::lock_guard lock(mu_);
@@ -246,6 +249,7 @@ int BackupUi::BackupJob() {
                                    &error);
   const bool cancelled = !ok && cancel_.load();
   phase_ = kNone;
+  ctx_.worker->CompareAndSetRunState(kRunBackup, kRunIdle);
   ctx_.postToWindow([this, token, ok, cancelled, backup, error] {
     if (token != token_) return;   // a job the window no longer waits for
     EndJob();
@@ -274,7 +278,10 @@ int BackupUi::BackupJob() {
 
 int BackupUi::RestoreJob() {
   uint64_t token = 0;
-  if (!BeginJob(&token)) return DeviceWorker::kPauseDefault;
+  if (!BeginJob(&token)) {
+    ctx_.worker->CompareAndSetRunState(kRunRestore, kRunIdle);
+    return DeviceWorker::kPauseDefault;
+  }
   commission::DeviceBackup backup;
   {
     std::lock_guard lock(mu_);
@@ -287,6 +294,7 @@ int BackupUi::RestoreJob() {
                                     &differences, &error);
   const bool cancelled = !ok && cancel_.load();
   phase_ = kNone;
+  ctx_.worker->CompareAndSetRunState(kRunRestore, kRunIdle);
   ctx_.postToWindow([this, token, ok, cancelled, error, differences, rows = readBack.rows] {
     if (token != token_) return;
     EndJob();

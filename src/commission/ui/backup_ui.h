@@ -30,7 +30,8 @@ class BackupUi : public QObject {
   Q_OBJECT
  public:
   // rows: the window's command list (its remarks go into a backup); showRows
-  // puts restored lines and remarks into it; baseDir: the start folder.
+  // shows what a restore left in the device (its lines and remarks, and the
+  // settings groups read again); baseDir: the start folder.
   BackupUi(WindowContext& ctx, CmdListJobs& lists, std::function<CmdListRows()> rows,
            std::function<void(const CmdListRows&)> showRows, std::function<QString()> baseDir, QMenu* menu,
            QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 // factory reset and before a firmware upgrade.
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -125,6 +126,10 @@ class BackupWindowTest : public QObject {
     const CmdListRows rows = b.dlg->findChild<CmdListUi*>()->ReadRows();
     QCOMPARE(rows[0].remark, QStringLiteral("fog on"));
     QCOMPARE(rows[6].command.trimmed(), QStringLiteral("01 02 03 04"));
+    // And its settings groups were read again: the fields show the restored values.
+    QCOMPARE(Ctl<QLineEdit>(b.dlg.get(), 1021)->text(), QStringLiteral("42"));
+    QCOMPARE(Ctl<QLineEdit>(b.dlg.get(), 1014)->text(), QStringLiteral("200"));
+    QVERIFY(dialogs_.messages().empty());
   }
 
   void badOrForeignFilesWriteNothing() {
@@ -209,6 +214,8 @@ class BackupWindowTest : public QObject {
     QVERIFY(commission::LoadBackupFile(path, &backup, nullptr));
     QCOMPARE(backup.records.serial.rs485Address, 42);   // what the device held before the reset
     QCOMPARE(a.device->state().serial, vdev::StoredState::Factory().serial);
+    QVERIFY2(dialogs_.messages().empty(), qPrintable(dialogs_.texts().join(u'|')));   // no "Running..." in between
+    QCOMPARE(a.status(), QStringLiteral("Factory reset successful!"));
 
     // A backup that cannot be saved stops the reset.
     Rig b = makeWindow();
