@@ -134,6 +134,10 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
   // Without notifications a command still works; only a device that leaves
   // and comes back (the upgrade) is not found again.
   monitor_->Start();
+  // A first search that has already ended reported its end while the monitor
+  // was set up (a device address found unreachable before anyone listened is
+  // told at once): take that report now.
+  QCoreApplication::sendPostedEvents();
 
   // The monitor listens before the transport is asked, so the end of a first
   // search that is pending here is reported.
