@@ -49,8 +49,10 @@ DeviceJobs::DeviceJobs(DeviceLink& link, CmdListJobs& lists) : link_(link), list
 
 bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, const std::function<bool()>& keepGoing,
                             const Progress& progress, QString* error) {
-  auto fail = [&](const QString& text) {
+  failure_ = Failure::None;
+  auto fail = [&](const QString& text, Failure kind = Failure::Communication) {
     if (error) *error = text;
+    failure_ = kind;
     return false;
   };
   const int groups = static_cast<int>(std::size(config::kAllGroups));
@@ -66,17 +68,17 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
   for (SettingsGroup g : config::kAllGroups) {
     int e = 5;
     for (int attempt = 0; attempt < kAttempts && e != 0; ++attempt) {
-      if (!keepGoing()) return fail(StoppedText());
+      if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
       if (attempt > 0) link_.pacing().Pause(kRetryPauseMs);
       e = config::ReadGroup(link_, g, &b.records);
     }
-    if (e != 0) return fail(config::ReadFailedText(g, e));
+    if (e != 0) return fail(config::ReadFailedText(g, e), e == 2 ? Failure::Refused : Failure::Communication);
     Position(progress, ++step);
   }
 
   CmdLineRecords records{};
   const auto outcome = lists_.ReadLines(&records, keepGoing, [&](int line) { Position(progress, groups + line); });
-  if (outcome == CmdListJobs::Outcome::Stopped) return fail(StoppedText());
+  if (outcome == CmdListJobs::Outcome::Stopped) return fail(StoppedText(), Failure::Stopped);
   if (outcome == CmdListJobs::Outcome::Failed) return fail(CmdListJobs::ReadFailedText());
 
   const int limit = AreaLimit(link_);
@@ -106,8 +108,10 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
 bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<bool()>& keepGoing,
                              const Progress& progress, DeviceBackup* readBack, QStringList* differences,
                              QString* error) {
-  auto fail = [&](const QString& text) {
+  failure_ = Failure::None;
+  auto fail = [&](const QString& text, Failure kind = Failure::Communication) {
     if (error) *error = text;
+    failure_ = kind;
     return false;
   };
   // Every line must fit this device before anything is written.
@@ -121,7 +125,8 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
     if (!packed.ok())
       return fail(QCoreApplication::translate("Backup", "CMD_LIST/CmdLine%1 does not fit this device: %2")
                       .arg(i + 1)
-                      .arg(QString(packed.message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+                      .arg(QString(packed.message).replace(QLatin1String("\r\n"), QLatin1String(" "))),
+                  Failure::DoesNotFit);
     r.enabled = row.checked ? 1 : 0;
     r.intervalMs = ReadInterval(row.time);
   }
@@ -137,11 +142,12 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
   for (SettingsGroup g : config::kAllGroups) {
     Reply reply;
     for (int attempt = 0; attempt < kAttempts && !config::WriteAccepted(reply); ++attempt) {
-      if (!keepGoing()) return fail(StoppedText());
+      if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
       if (attempt > 0) link_.pacing().Pause(kRetryPauseMs);
       reply = config::WriteGroup(link_, g, backup.records);
     }
-    if (!config::WriteAccepted(reply)) return fail(config::WriteFailedText(g, reply));
+    if (!config::WriteAccepted(reply))
+      return fail(config::WriteFailedText(g, reply), reply.valid() ? Failure::Refused : Failure::Communication);
     Say(progress, config::WriteSuccessText(g));
     Position(progress, ++step);
   }
@@ -156,7 +162,7 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
                                         [&](int) { Position(progress, ++step); });
   if (burnt == CmdListJobs::Outcome::Failed) return fail(CmdListJobs::BurnFailedText());
   if (burnt == CmdListJobs::Outcome::Stopped) {
-    if (!keepGoing()) return fail(StoppedText());
+    if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
     return fail(CmdListJobs::BurnFailedText());
   }
   step = writeSteps;
@@ -165,7 +171,7 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
   // Read everything back and compare it with what the device should now hold.
   DeviceBackup got;
   const Progress readProgress{{}, [&](int position) { Position(progress, writeSteps + position); }, progress.status};
-  if (!ReadDevice(&got, backup.rows, keepGoing, readProgress, error)) return false;
+  if (!ReadDevice(&got, backup.rows, keepGoing, readProgress, error)) return false;   // sets failure_
   DeviceBackup expected = backup;
   FillListFromRecords(AsBurnt(records), expected.rows, limit, nullptr);
   if (differences) *differences = CompareBackups(expected, got);

@@ -43,9 +43,14 @@ class DeviceJobs {
   // Attempts per settings read or write before it counts as failed.
   static constexpr int kAttempts = 3;
 
+  // What ended the last ReadDevice or WriteDevice that failed.
+  enum class Failure { None, Stopped, Communication, Refused, DoesNotFit };
+  Failure lastFailure() const { return failure_; }
+
  private:
   DeviceLink& link_;
   CmdListJobs& lists_;
+  Failure failure_ = Failure::None;
 };
 
 }  // namespace commission

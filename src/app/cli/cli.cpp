@@ -103,6 +103,14 @@ class CommandLine {
     return reply.valid() && reply.status() != 0 ? kExitRefused : kExitCommunication;
   }
   int FailAfterJob(Session::JobEnd end, const QString& failedText);
+  // The exit code of a backup or restore that failed.
+  static int JobsFailure(const commission::DeviceJobs& jobs) {
+    switch (jobs.lastFailure()) {
+      case commission::DeviceJobs::Failure::Refused: return kExitRefused;
+      case commission::DeviceJobs::Failure::DoesNotFit: return kExitFile;
+      default: return kExitCommunication;
+    }
+  }
   // Keeps going while not interrupted (for the jobs that run on this thread).
   static bool KeepGoing() { return !cli::Interrupted(); }
 
@@ -367,7 +375,7 @@ int CommandLine::Backup() {
   const bool read = jobs.ReadDevice(&backup, CmdListRows{}, &CommandLine::KeepGoing, progress, &error);
   view.Finish();
   if (cli::Interrupted()) return Interrupted();
-  if (!read) return out_.Fail(kExitCommunication, error);
+  if (!read) return out_.Fail(JobsFailure(jobs), error);
   if (!commission::SaveBackupFile(args_.value(0), backup, &error)) return out_.Fail(kExitFile, error);
   return out_.Result(tr("The device was saved in %1.").arg(args_.value(0)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}});
@@ -399,11 +407,8 @@ int CommandLine::Restore() {
       jobs.WriteDevice(backup, &CommandLine::KeepGoing, progress, &readBack, &differences, &error);
   view.Finish();
   if (cli::Interrupted()) return Interrupted();
-  if (!written) {
-    // A line that does not fit this device is found before anything is written.
-    const bool refusedByDevice = error.contains(QLatin1String("CMD_LIST/"));
-    return out_.Fail(refusedByDevice ? kExitFile : kExitCommunication, error);
-  }
+  // A line that does not fit this device is found before anything is written.
+  if (!written) return out_.Fail(JobsFailure(jobs), error);
   if (!differences.isEmpty()) {
     for (const QString& d : differences) std::fprintf(stderr, "  %s\n", d.toLocal8Bit().constData());
     return out_.Fail(kExitVerifyFailed,

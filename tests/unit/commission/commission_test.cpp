@@ -271,6 +271,7 @@ TEST(DeviceBackupAndRestore, NothingIsWrittenWhenALineDoesNotFitTheDevice) {
   QString error;
   EXPECT_FALSE(b.jobs.WriteDevice(backup, Always, {}, nullptr, nullptr, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("CMD_LIST/CmdLine10"))) << error.toStdString();
+  EXPECT_EQ(b.jobs.lastFailure(), DeviceJobs::Failure::DoesNotFit);
   EXPECT_TRUE(b.device->received().empty());
 }
 
@@ -283,6 +284,7 @@ TEST(DeviceBackupAndRestore, AFailedWriteOrReadEndsWithTheGroupsText) {
   QString error;
   EXPECT_FALSE(b.jobs.WriteDevice(backup, Always, {}, nullptr, nullptr, &error));
   EXPECT_EQ(error, config::WriteFailedText(SettingsGroup::Serial, Reply{}));
+  EXPECT_EQ(b.jobs.lastFailure(), DeviceJobs::Failure::Communication);
   EXPECT_TRUE(b.device->receivedWithCode(CMD_LIST_BEGIN).empty());
   EXPECT_TRUE(b.device->receivedWithCode(CMD_WRITE_SWITCH).empty());
 
@@ -297,6 +299,7 @@ TEST(DeviceBackupAndRestore, AFailedWriteOrReadEndsWithTheGroupsText) {
   EXPECT_EQ(b.device->receivedWithCode(CMD_READ_SWITCH).size(), 1u);
   EXPECT_TRUE(b.device->receivedWithCode(CMD_GET_DMX_TO_UART).empty());
   EXPECT_TRUE(error.startsWith(QStringLiteral("Stopped"))) << error.toStdString();
+  EXPECT_EQ(b.jobs.lastFailure(), DeviceJobs::Failure::Stopped);
 }
 
 }  // namespace
