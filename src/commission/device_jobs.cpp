@@ -16,7 +16,6 @@ using config::SettingsGroup;
 
 namespace {
 
-constexpr int kRetryPauseMs = 20;
 // A burn whose begin command is not answered is given up after this long.
 constexpr auto kBeginTimeout = std::chrono::seconds(20);
 
@@ -66,12 +65,8 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
 
   int step = 0;
   for (SettingsGroup g : config::kAllGroups) {
-    int e = 5;
-    for (int attempt = 0; attempt < kAttempts && e != 0; ++attempt) {
-      if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
-      if (attempt > 0) link_.pacing().Pause(kRetryPauseMs);
-      e = config::ReadGroup(link_, g, &b.records);
-    }
+    const int e = config::ReadGroupRetrying(link_, g, &b.records, kAttempts, keepGoing);
+    if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
     if (e != 0) return fail(config::ReadFailedText(g, e), e == 2 ? Failure::Refused : Failure::Communication);
     Position(progress, ++step);
   }
@@ -140,12 +135,8 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
 
   int step = 0;
   for (SettingsGroup g : config::kAllGroups) {
-    Reply reply;
-    for (int attempt = 0; attempt < kAttempts && !config::WriteAccepted(reply); ++attempt) {
-      if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
-      if (attempt > 0) link_.pacing().Pause(kRetryPauseMs);
-      reply = config::WriteGroup(link_, g, backup.records);
-    }
+    const Reply reply = config::WriteGroupRetrying(link_, g, backup.records, kAttempts, keepGoing);
+    if (!config::WriteAccepted(reply) && !keepGoing()) return fail(StoppedText(), Failure::Stopped);
     if (!config::WriteAccepted(reply))
       return fail(config::WriteFailedText(g, reply), reply.valid() ? Failure::Refused : Failure::Communication);
     Say(progress, config::WriteSuccessText(g));

@@ -4,6 +4,7 @@
 
 #include "config/settings_common.h"
 #include "device/device_link.h"
+#include "common/pacing.h"
 #include "device/frame.h"
 
 namespace dalvo::config {
@@ -52,6 +53,34 @@ Reply WriteGroup(DeviceLink& link, SettingsGroup group, const SettingsRecords& r
     case SettingsGroup::Modbus: return WriteModbusRecord(link, records.modbus);
   }
   return {};
+}
+
+namespace {
+constexpr int kRetryPauseMs = 20;
+}  // namespace
+
+int ReadGroupRetrying(DeviceLink& link, SettingsGroup group, SettingsRecords* records, int attempts,
+                      const std::function<bool()>& keepGoing) {
+  int error = 5;
+  // Only a missing or damaged answer is tried again: a refusal (2) or a record
+  // of another size (1) would come again.
+  for (int attempt = 0; attempt < attempts && error >= 3; ++attempt) {
+    if (keepGoing && !keepGoing()) break;
+    if (attempt > 0) link.pacing().Pause(kRetryPauseMs);
+    error = ReadGroup(link, group, records);
+  }
+  return error;
+}
+
+Reply WriteGroupRetrying(DeviceLink& link, SettingsGroup group, const SettingsRecords& records, int attempts,
+                         const std::function<bool()>& keepGoing) {
+  Reply reply;
+  for (int attempt = 0; attempt < attempts && !reply.valid(); ++attempt) {
+    if (keepGoing && !keepGoing()) break;
+    if (attempt > 0) link.pacing().Pause(kRetryPauseMs);
+    reply = WriteGroup(link, group, records);
+  }
+  return reply;
 }
 
 // The texts keep the translation contexts of the groups' window handlers.

@@ -5,6 +5,7 @@
 // all go through these.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "config/dmx_to_uart.h"
 #include "config/modbus_master.h"
@@ -45,6 +46,15 @@ Reply WriteSwitchRecord(DeviceLink& link, const MySwitchSetting& record);
 Reply WriteStreamRecord(DeviceLink& link, const MyDmxToUart& record);
 Reply WriteModbusRecord(DeviceLink& link, const MyModbusMaster& record);
 Reply WriteGroup(DeviceLink& link, SettingsGroup group, const SettingsRecords& records);
+
+// The same, made again (up to `attempts` times, 20 ms apart) while no answer
+// or a damaged one came; a refusal is not tried again. An answer that comes
+// late is taken by the next attempt; writing a record twice leaves it as once. keepGoing (if given) is asked before each attempt; when
+// it says no, the last outcome stands (a read: 5 when none was made).
+int ReadGroupRetrying(DeviceLink& link, SettingsGroup group, SettingsRecords* records, int attempts,
+                      const std::function<bool()>& keepGoing = {});
+Reply WriteGroupRetrying(DeviceLink& link, SettingsGroup group, const SettingsRecords& records, int attempts,
+                         const std::function<bool()>& keepGoing = {});
 
 // The texts the window shows for a group's read and write.
 QString ReadSuccessText(SettingsGroup group);

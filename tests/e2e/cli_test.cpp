@@ -227,9 +227,11 @@ class CommandLineTest : public QObject {
     QTest::newRow("restart unanswered") << "drop 1" << QStringList{"reset"} << 6 << "USB communication error!";
     QTest::newRow("factory reset refused")
         << "refuse 3" << QStringList{"factory-reset", "--yes"} << 7 << "USB communication error!";
-    QTest::newRow("read damaged") << "corrupt" << QStringList{"read", "switch"} << 6 << "Err=4";
+    // Reads are made three times while unanswered or damaged; a refusal is final.
+    QTest::newRow("read damaged") << "corrupt 3" << QStringList{"read", "switch"} << 6 << "Err=4";
     QTest::newRow("read refused") << "refuse 5" << QStringList{"read", "stream"} << 7 << "Err=2";
-    QTest::newRow("id unanswered") << "drop 1" << QStringList{"info"} << 6 << "Failed to read ID!Err=3";
+    QTest::newRow("id unanswered") << "drop 3" << QStringList{"info"} << 6 << "Failed to read ID!Err=3";
+    QTest::newRow("read damaged once") << "corrupt 1" << QStringList{"read", "switch"} << 0 << "";
     QTest::newRow("list read-back unanswered")
         << "drop 1000" << QStringList{"read-list", "@"} << 6 << "Reading list failed!";
   }

@@ -19,6 +19,7 @@
 #include "commission/device_jobs.h"
 #include "config/settings_common.h"
 #include "config/settings_exchange.h"
+#include "common/pacing.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
@@ -40,6 +41,20 @@ constexpr int kBurnBeginMs = 20000;
 // After an upgrade the device restarts into the new firmware; the command
 // waits this long for it to come back, so that the next command finds it.
 constexpr int kRestartBackMs = 15000;
+
+// A read request (settings, identity) is made up to this many times while no
+// valid answer comes: a busy machine or device may answer after the read's
+// 100 ms, and a script should not fail for that. Refusals are not tried again.
+constexpr int kRequests = 3;
+
+Reply RequestAgainWhileUnanswered(DeviceLink& link, uint8_t command, int attempts) {
+  Reply reply;
+  for (int i = 0; i < kRequests && !reply.valid(); ++i) {
+    if (i > 0) link.pacing().Pause(20);
+    reply = link.Request(command, {}, attempts);
+  }
+  return reply;
+}
 
 struct Option {
   const char* names;   // "device" or "h,help"
@@ -283,11 +298,11 @@ int CommandLine::Info() {
   if (const int code = Open()) return code;
   DeviceLink& link = session_.link();
   session_.pacing().Pause(50);
-  const Reply id = link.Request(CMD_READ_ID, {}, kIdentityAttempts);
+  const Reply id = RequestAgainWhileUnanswered(link, CMD_READ_ID, kIdentityAttempts);
   const QString idText = McuIdText(id).trimmed();
   if (IdentityReadError(id) != 0 || id.length() != 10) return out_.Fail(kExitCommunication, idText);
   session_.pacing().Pause(50);
-  const Reply mode = link.Request(CMD_READ_MODE, {}, kIdentityAttempts);
+  const Reply mode = RequestAgainWhileUnanswered(link, CMD_READ_MODE, kIdentityAttempts);
   if (IdentityReadError(mode) != 0) return out_.Fail(kExitCommunication, McuModeText(mode).value_or(QString()));
   const QString modeText = McuModeText(mode).value_or(tr("Unknown running mode %1.").arg(mode.status()));
   const char* modeWord = mode.status() == MCU_MODE_IAP ? "loader" : mode.status() == MCU_MODE_APP ? "app" : "unknown";
@@ -330,7 +345,7 @@ int CommandLine::Read() {
   if (!Group(&group, &code)) return code;
   if (const int c = Open()) return c;
   config::SettingsRecords records{};
-  const int error = config::ReadGroup(session_.link(), group, &records);
+  const int error = config::ReadGroupRetrying(session_.link(), group, &records, kRequests);
   if (error != 0) return out_.Fail(error == 2 ? kExitRefused : kExitCommunication, config::ReadFailedText(group, error));
   const auto values = commission::GroupValues(group, records);
   if (out_.json()) {
@@ -358,7 +373,7 @@ int CommandLine::Write() {
   QString error;
   if (!commission::LoadGroupFile(args_.value(1), group, &records, &error)) return out_.Fail(kExitFile, error);
   if (const int c = Open()) return c;
-  const Reply reply = config::WriteGroup(session_.link(), group, records);
+  const Reply reply = config::WriteGroupRetrying(session_.link(), group, records, kRequests);
   if (!config::WriteAccepted(reply)) return out_.Fail(AnswerFailure(reply), config::WriteFailedText(group, reply));
   return out_.Result(config::WriteSuccessText(group));
 }

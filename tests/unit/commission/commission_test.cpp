@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 
 #include "cmdlist/cmd_list_jobs.h"
 #include "commission/device_backup.h"
@@ -293,13 +294,42 @@ TEST(DeviceBackupAndRestore, AFailedWriteOrReadEndsWithTheGroupsText) {
   EXPECT_FALSE(b.jobs.ReadDevice(&read, {}, Always, {}, &error));
   EXPECT_EQ(error, config::ReadFailedText(SettingsGroup::Serial, 4));
 
-  // A cancel ends the job before its next request.
-  int calls = 0;
-  EXPECT_FALSE(b.jobs.ReadDevice(&read, {}, [&] { return ++calls < 3; }, {}, &error));
+  // A cancel (here: once two groups are read) ends the job before its next request.
+  bool cancelled = false;
+  const Progress cancelAfterTwo{{}, [&](int position) { cancelled = cancelled || position == 2; }, {}};
+  EXPECT_FALSE(b.jobs.ReadDevice(&read, {}, [&] { return !cancelled; }, cancelAfterTwo, &error));
   EXPECT_EQ(b.device->receivedWithCode(CMD_READ_SWITCH).size(), 1u);
   EXPECT_TRUE(b.device->receivedWithCode(CMD_GET_DMX_TO_UART).empty());
   EXPECT_TRUE(error.startsWith(QStringLiteral("Stopped"))) << error.toStdString();
   EXPECT_EQ(b.jobs.lastFailure(), DeviceJobs::Failure::Stopped);
+}
+
+TEST(SettingsRequests, OnlyMissingOrDamagedAnswersAreTriedAgain) {
+  Box b;
+  ASSERT_TRUE(b.link.FindDevice().opened);
+  config::SettingsRecords records{};
+  struct Case {
+    std::function<void(vdev::VirtualDevice&)> fault;
+    int error;          // of the read
+    size_t requests;    // read requests sent
+  };
+  const Case cases[] = {
+      {[](vdev::VirtualDevice& d) { d.CorruptNext(1); }, 0, 2},
+      {[](vdev::VirtualDevice& d) { d.DropNext(2); }, 0, 3},
+      {[](vdev::VirtualDevice& d) { d.DropNext(3); }, 5, 3},
+      {[](vdev::VirtualDevice& d) { d.RefuseNext(5); }, 2, 1},
+  };
+  for (const Case& c : cases) {
+    b.device->ClearFaults();
+    const size_t before = b.device->receivedWithCode(CMD_GET_DMX_TO_UART).size();
+    c.fault(*b.device);
+    EXPECT_EQ(config::ReadGroupRetrying(b.link, SettingsGroup::ByteStream, &records, 3), c.error);
+    EXPECT_EQ(b.device->receivedWithCode(CMD_GET_DMX_TO_UART).size() - before, c.requests);
+  }
+  b.device->RefuseNext(3);
+  const size_t writes = b.device->receivedWithCode(CMD_WRITE_MODBUS_MASTER).size();
+  EXPECT_EQ(config::WriteGroupRetrying(b.link, SettingsGroup::Modbus, records, 3).status(), 3);
+  EXPECT_EQ(b.device->receivedWithCode(CMD_WRITE_MODBUS_MASTER).size() - writes, 1u);
 }
 
 }  // namespace
