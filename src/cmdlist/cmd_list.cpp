@@ -69,14 +69,20 @@ uint16_t ReadInterval(const QString& text) {
   return ParseDecimalU16(text);
 }
 
+HexOutcome PackRow(const CmdListRow& row, CmdLineRecord& record, int cmdAreaLimit, int firmwareVersion) {
+  const HexOutcome r = PackCommandText(row.command, record.cmdCount, record.area(), cmdAreaLimit, firmwareVersion);
+  record.enabled = row.checked ? 1 : 0;
+  record.intervalMs = ReadInterval(row.time);
+  return r;
+}
+
 int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
                       int cmdAreaLimit, int firmwareVersion, QStringList* messages) {
   int leftOut = 0;
   for (int i = 0; i < kCmdLineCount; ++i) {
     CmdListRow& row = rows[static_cast<size_t>(i)];
     table.Update(i, [&](CmdLineRecord& record) {
-      const HexOutcome r =
-          PackCommandText(row.command, record.cmdCount, record.area(), cmdAreaLimit, firmwareVersion);
+      const HexOutcome r = PackRow(row, record, cmdAreaLimit, firmwareVersion);
       if (!r.message.isEmpty() && messages) messages->append(r.message);
       if (!r.ok()) {
         record.cmdCount = 0;
@@ -84,8 +90,6 @@ int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
         ++leftOut;
       }
       if (updateBytes) row.bytes = r.total >= 1 ? QString::number(r.total) : QString();
-      record.enabled = row.checked ? 1 : 0;
-      record.intervalMs = ReadInterval(row.time);
     });
   }
   return leftOut;

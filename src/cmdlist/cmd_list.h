@@ -82,6 +82,11 @@ QString DmxRangeLabel(int mode, int row);
 // (modulo 65536), as an interval is stored.
 uint16_t ReadInterval(const QString& text);
 
+// One row into its record: the commands packed under the limit, enabled from
+// the check box, interval from the time cell. A text that is not a valid
+// command leaves the record's commands as they were; the outcome says why.
+HexOutcome PackRow(const CmdListRow& row, CmdLineRecord& record, int cmdAreaLimit, int firmwareVersion);
+
 // Rebuilds the records from the rows: commands packed under the limit, enabled
 // from the check box, interval from the time cell. A line whose text is not a
 // valid command (illegal characters, too long) gets no commands, so that the

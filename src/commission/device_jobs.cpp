@@ -77,8 +77,7 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
   if (outcome == CmdListJobs::Outcome::Failed) return fail(CmdListJobs::ReadFailedText());
 
   const int limit = AreaLimit(link_);
-  QStringList messages;
-  FillListFromRecords(records, b.rows, limit, &messages);
+  FillListFromRecords(records, b.rows, limit, nullptr);   // an overrun is reported below, with its line
   for (int i = 0; i < kCmdLineCount; ++i) {
     const CmdLineRecord& record = records[static_cast<size_t>(i)];
     if (record.cmdCount != 0 && record.cmdCount < 16 && !CommandAreaFits(record.cmdCount, record.area(), limit))
@@ -114,16 +113,13 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
   const int version = link_.firmwareVersion();
   CmdLineRecords records{};
   for (int i = 0; i < kCmdLineCount; ++i) {
-    const CmdListRow& row = backup.rows[static_cast<size_t>(i)];
-    CmdLineRecord& r = records[static_cast<size_t>(i)];
-    const HexOutcome packed = PackCommandText(row.command, r.cmdCount, r.area(), limit, version);
+    const HexOutcome packed =
+        PackRow(backup.rows[static_cast<size_t>(i)], records[static_cast<size_t>(i)], limit, version);
     if (!packed.ok())
       return fail(QCoreApplication::translate("Backup", "CMD_LIST/CmdLine%1 does not fit this device: %2")
                       .arg(i + 1)
                       .arg(QString(packed.message).replace(QLatin1String("\r\n"), QLatin1String(" "))),
                   Failure::DoesNotFit);
-    r.enabled = row.checked ? 1 : 0;
-    r.intervalMs = ReadInterval(row.time);
   }
   int lines = 0;
   for (const CmdLineRecord& r : records) lines += r.cmdCount != 0 ? 1 : 0;
