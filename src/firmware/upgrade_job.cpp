@@ -53,6 +53,15 @@ QString UpgradeJob::TimeoutText() {
   return QCoreApplication::translate("Firmware", "USB communication timeout error! Upgrade failed!");
 }
 QString UpgradeJob::SuccessText() { return QCoreApplication::translate("Firmware", "Upgrade successful!"); }
+QString UpgradeJob::AutoRestartText() {
+  return QCoreApplication::translate("Firmware", "Upgrade successful! It will auto restart and run!");
+}
+QString UpgradeJob::NameMismatchText() {
+  return QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!");
+}
+QString UpgradeJob::CheckFailedText() {
+  return QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!");
+}
 
 void UpgradeJob::Status(const QString& text) const {
   if (reporter_.status) reporter_.status(text);
@@ -129,7 +138,7 @@ int UpgradeJob::RunUpgrade() {
     } else if (reply.valid() && reply.status() == kCheckFailed) {
       // The loader rejected the image it received: say so, not just that a report came.
       step = kUpgradeNone;
-      Status(QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!") +
+      Status(CheckFailedText() +
              QStringLiteral("AppSize=%1").arg(dataOffset));
       Position(0);
       Wait(1000);
@@ -160,7 +169,7 @@ int UpgradeJob::RunUpgrade() {
           Wait(1000);
         } else if (reply.valid() && reply.status() == kNameMismatch) {
           Status(
-              QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!"));
+              NameMismatchText());
           if (Wait(1000)) startHeaderFailure();
         } else {
           startHeaderFailure();
@@ -230,13 +239,13 @@ int UpgradeJob::RunUpgrade() {
             break;
           case kFinished:
             step = kUpgradeNone;
-            Status(QCoreApplication::translate("Firmware", "Upgrade successful! It will auto restart and run!"));
+            Status(AutoRestartText());
             Position(0);
             Wait(1000);
             break;
           case kCheckFailed:
             step = kUpgradeNone;
-            Status(QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!") +
+            Status(CheckFailedText() +
                    QStringLiteral("AppSize=%1").arg(dataOffset));
             Position(0);
             Wait(1000);

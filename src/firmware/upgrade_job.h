@@ -69,6 +69,9 @@ class UpgradeJob {
 
   static QString TimeoutText();
   static QString SuccessText();
+  static QString AutoRestartText();    // "Upgrade successful! It will auto restart and run!"
+  static QString NameMismatchText();   // the loader refused the file name
+  static QString CheckFailedText();    // the start of the text of an image that failed its check
 
  private:
   struct Image {

@@ -542,12 +542,9 @@ int CommandLine::Upgrade() {
   view.Finish();
   if (end == Session::JobEnd::Interrupted) return Interrupted();
 
-  const QString autoRestart =
-      QCoreApplication::translate("Firmware", "Upgrade successful! It will auto restart and run!");
-  const QString mismatch =
-      QCoreApplication::translate("Firmware", "...The firmware file Name does not match the device Model!!!");
-  const QString checkFailed =
-      QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!");
+  const QString autoRestart = UpgradeJob::AutoRestartText();
+  const QString mismatch = UpgradeJob::NameMismatchText();
+  const QString checkFailed = UpgradeJob::CheckFailedText();
   const QStringList& said = session_.statuses();
   const bool succeeded = said.contains(UpgradeJob::SuccessText()) || said.contains(autoRestart);
   if (end == Session::JobEnd::Done && succeeded) {
