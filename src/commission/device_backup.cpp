@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cmdlist/cmd_list_file.h"
+#include "cmdlist/hex_text.h"
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
 #include "config/settings_common.h"
@@ -104,12 +105,7 @@ uint32_t NumberOf(const SettingsRecords& r, const Field& f) {
 }
 
 QString ValueText(const SettingsRecords& r, const Field& f) {
-  if (f.kind == Field::Bytes) {
-    QStringList bytes;
-    for (int i = 0; i < f.size; ++i)
-      bytes << QStringLiteral("%1").arg(At(r, f.offset)[i], 2, 16, QLatin1Char('0')).toUpper();
-    return bytes.join(u' ');
-  }
+  if (f.kind == Field::Bytes) return FormatHexBytes(At(r, f.offset), f.size).trimmed();
   return QString::number(static_cast<uint64_t>(NumberOf(r, f)) + static_cast<uint64_t>(f.shown));
 }
 
@@ -238,7 +234,7 @@ bool GroupFromCommandName(const QString& name, SettingsGroup* group) {
 }
 
 QString VersionWordText(uint16_t versionRaw) {
-  return QStringLiteral("0x%1").arg(versionRaw, 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+  return QStringLiteral("0x") + QStringLiteral("%1").arg(versionRaw, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 QList<QPair<QString, QString>> GroupValues(SettingsGroup group, const SettingsRecords& records) {
@@ -327,19 +323,16 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
     if (check != QLatin1String("0") && check != QLatin1String("1"))
       return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" must be 0 or 1.").arg(KeyName(list, QStringLiteral("Check%1").arg(n)), check));
     const QString time = ini.Get(list, QStringLiteral("CmdTime%1").arg(n));
-    uint64_t ms = 0;
-    if (!time.trimmed().isEmpty() && (!config::ReadPlainDecimal(time, &ms) || ms > 65535))
+    if (!time.trimmed().isEmpty() && !config::IsDecimalInRange(time, 65535))
       return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a time of 0 to 65535 ms.")
                         .arg(KeyName(list, QStringLiteral("CmdTime%1").arg(n)), time));
   }
   b.rows = ReadCmdListSection(ini);
   // Command texts: they must read as commands in the larger command area; the
   // restore checks them again against the device's own limit.
-  CmdLineTable scratch;
-  CmdListRows rows = b.rows;
   for (int i = 0; i < kCmdLineCount; ++i) {
     CmdLineRecord record;
-    const HexOutcome r = PackCommandText(rows[static_cast<size_t>(i)].command, record.cmdCount, record.area(),
+    const HexOutcome r = PackCommandText(b.rows[static_cast<size_t>(i)].command, record.cmdCount, record.area(),
                                          kCmdAreaSize, 255);
     if (!r.ok())
       return refuse(QCoreApplication::translate("Backup", "%1: %2").arg(KeyName(list, QStringLiteral("CmdLine%1").arg(i + 1)),
