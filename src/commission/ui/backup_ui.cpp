@@ -47,7 +47,11 @@ BackupUi::BackupUi(WindowContext& ctx, CmdListJobs& lists, std::function<CmdList
   offerAction_ = menu->addAction(tr("Offer a backup before a firmware upgrade"));
   offerAction_->setObjectName(QStringLiteral("offerBackupAction"));
   offerAction_->setCheckable(true);
-  offerAction_->setChecked(true);
+  // The choice kept in Setting.ini (the start folder: the window's, or the
+  // current folder, which start-up takes when none is given). The check mark
+  // is the choice from here on; toggling it writes the file.
+  offerAction_->setChecked(
+      IniFile::Load(SettingsFile(baseDir_())).Get(kSetup, kOfferKey).trimmed() != QLatin1String("0"));
   connect(offerAction_, &QAction::toggled, this, &BackupUi::OnOfferBeforeUpgradeToggled);
   menu->addSeparator();
 
@@ -65,16 +69,7 @@ QString BackupUi::FactoryResetQuestionText() {
   return tr("Back up the device's settings and command lines before the factory reset?");
 }
 
-bool BackupUi::offerBeforeUpgrade() const {
-  // The setting is read when asked: the start folder is known after start-up.
-  const QString value = IniFile::Load(SettingsFile(baseDir_())).Get(kSetup, kOfferKey).trimmed();
-  const bool on = value != QLatin1String("0");
-  if (offerAction_->isChecked() != on) {
-    QSignalBlocker block(offerAction_);
-    offerAction_->setChecked(on);
-  }
-  return on;
-}
+bool BackupUi::offerBeforeUpgrade() const { return offerAction_->isChecked(); }
 
 void BackupUi::OnOfferBeforeUpgradeToggled(bool on) {
   const QString path = SettingsFile(baseDir_());
