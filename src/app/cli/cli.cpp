@@ -73,8 +73,8 @@ const Option kJsonOption{"json", "", "Results and errors as JSON on standard out
 const Option kTraceOption{"trace", "FILE",
                           "Write every frame sent and received to FILE (also: DALVO_TRACE=FILE)."};
 const Option kWaitOption{"wait", "SECONDS",
-                         "Wait up to SECONDS (default 10) for a converter that is not there yet\n"
-                         "                      (restarting); 0: do not wait."};
+                         "Wait up to SECONDS (default 10) for a converter that is not\n"
+                         "                      there yet (restarting); 0: do not wait. Not for 'list'."};
 const Option kHelpOption{"h,help", "", "Show this help and exit."};
 const Option kVersionOption{"v,version", "", "Show the program's version and exit."};
 const Option kForceOption{"force", "",
@@ -685,7 +685,7 @@ QString CommandsHelp() {
   out += QStringLiteral(
       "GROUP: serial | switch | stream | modbus. dalvo-config COMMAND --help: its help.\n"
       "Options of every command:\n");
-  out += OptionsHelp({kDeviceOption, kJsonOption, kTraceOption});
+  out += OptionsHelp({kDeviceOption, kJsonOption, kTraceOption, kWaitOption});
   out += QStringLiteral("Data and results go to standard output, errors to standard error as one line.\n\n");
   return out + ExitCodesHelp();
 }
