@@ -362,6 +362,9 @@ class CommandLineTest : public QObject {
 
   // Ctrl+C in the middle of a job cancels it and ends with 130.
   void interruptCancelsTheJob() {
+#if !defined(Q_OS_UNIX)
+    QSKIP("Ctrl+C is sent with a signal (POSIX)");
+#endif
     QTemporaryDir dir;
     DeviceProgram device({"--model", "Lum-Ser"});
     QVERIFY2(device.started(), qPrintable(device.error()));
@@ -371,7 +374,9 @@ class CommandLineTest : public QObject {
                {"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()});
     QVERIFY(tool.waitForStarted(10000));
     QVERIFY2(device.WaitForTrace("in  CMD_UPGRADE_DATA", 5, 60000), qPrintable(device.Trace().right(2000)));
+#if defined(Q_OS_UNIX)
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+#endif
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 130);
