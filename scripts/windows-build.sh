@@ -150,7 +150,7 @@ step_package() {
   step package
   local dest=$repo/$out/package
   rm -rf "$dest"
-  DESTDIR= cmake --install "$out" --prefix "$dest/dalvo-config" >/dev/null
+  DESTDIR='' cmake --install "$out" --prefix "$dest/dalvo-config" --strip >/dev/null
   local zipfile
   zipfile="$dest/dalvo-config-$(sed -n 's/^project(dalvo-config VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x64.zip"
   (cd "$dest" && zip -qr9 "$zipfile" dalvo-config)

@@ -14,7 +14,7 @@
 # Needs the Linux build tree (DALVO_LINUX_BUILD, default build; scripts/build.sh
 # makes it). Wine's prefix is DALVO_WINEPREFIX (default in the cache folder).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 repo=$PWD
 cache=${DALVO_WINDOWS_CACHE:-$HOME/.cache/dalvo-windows}
 out=$repo/out/windows-mingw-cross
@@ -42,7 +42,8 @@ start_wine() {
 stop_wine() { wineserver -k 2>/dev/null || true; }
 
 build_env() {
-  export WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "$gcc_dir");$(winpath "$pthread_dir")"
+  WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "$gcc_dir");$(winpath "$pthread_dir")"
+  export WINEPATH
   export QT_PLUGIN_PATH; QT_PLUGIN_PATH=$(winpath "$cache/qt/plugins")
 }
 
@@ -51,7 +52,8 @@ check_tests() {
   build_env
   local log=$work/ctest.log
   mkdir -p "$work"
-  local start=$(date +%s)
+  local start
+  start=$(date +%s)
   ctest --test-dir "$out" --output-on-failure --timeout 900 -j1 "$@" >"$log" 2>&1
   local rc=$?
   grep -E "tests passed|Test +#|The following tests" "$log" | sed 's/^/  /'
@@ -63,7 +65,8 @@ check_tests() {
 # The Linux virtual device on a free port; sets port and vdev_pid.
 start_device() {
   local log=$work/device.log
-  "$linux/src/virtualdevice/dalvo-virtual-device" --listen 127.0.0.1:0 --serial 0042 --state "$work/device-state.ini" "$@" >"$log" 2>&1 &
+  "$linux/src/virtualdevice/dalvo-virtual-device" --listen 127.0.0.1:0 --serial 0042 --state "$work/device-state.json" \
+    >"$log" 2>&1 &
   vdev_pid=$!
   for _ in $(seq 100); do
     port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$log")
@@ -155,7 +158,7 @@ check_cli() {
   if [ "$(cat "$work/windows-unicode-name.rc")" = 0 ] && [ -f "$work/$name" ]; then
     echo "  backup to \"$name\": written under its name"
   else
-    bad "backup to a file name outside the code page: exit $(cat "$work/windows-unicode-name.rc"), $(ls "$work" | grep -a 'ini$' | tr '\n' ' ')"
+    bad "backup to a file name outside the code page: exit $(cat "$work/windows-unicode-name.rc"), $(cat "$work/windows-unicode-name.err")"
   fi
   stop_device
   # No device at the address: both name it the same way.

@@ -160,7 +160,8 @@ class TcpTransport : public HidTransport {
 
   void SleepInterruptible(int ms) {
     if (!waker_.valid()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(WakeBound(ms)));
+      const auto end = Clock::now() + std::chrono::milliseconds(ms);
+      while (!stop_.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(WakeBound(ms)));
       return;
     }
     net::PollFd p{waker_.socket(), POLLIN, 0};
