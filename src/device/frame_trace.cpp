@@ -20,7 +20,8 @@ QString UtcNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWi
 
 }  // namespace
 
-std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error) {
+std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error, FILE* echo) {
+  if (path.isEmpty() && echo != nullptr) return std::unique_ptr<FrameTrace>(new FrameTrace(path, nullptr, echo));
   auto file = std::make_unique<QFile>(path);
   if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
     if (error != nullptr) {
@@ -31,11 +32,12 @@ std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error
     }
     return nullptr;
   }
-  return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file)));
+  return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file), echo));
 }
 
-FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file)
-    : path_(path), file_(std::move(file)), start_(std::chrono::steady_clock::now()) {
+FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file, FILE* echo)
+    : path_(path), file_(std::move(file)), echo_(echo), start_(std::chrono::steady_clock::now()) {
+  if (!file_) return;
   const QDateTime now = QDateTime::currentDateTime();
   const QString local = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
   file_->write(QStringLiteral("# %1 %2 frame trace, started %3 (local time)\n")
@@ -45,6 +47,7 @@ FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file)
 }
 
 FrameTrace::~FrameTrace() {
+  if (!file_) return;
   file_->write(QStringLiteral("# frame trace ended %1\n").arg(UtcNow()).toUtf8());
   file_->close();
 }
@@ -78,6 +81,11 @@ void FrameTrace::Received(const Report& report, int transferred) {
 void FrameTrace::WriteLine(const QString& body) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   const QString line = QStringLiteral("%1 %2 %3\n").arg(UtcNow()).arg(ms, 10, 'f', 3).arg(body);
+  if (echo_) {
+    std::fputs(line.toLocal8Bit().constData(), echo_);
+    std::fflush(echo_);
+  }
+  if (!file_) return;
   file_->write(line.toUtf8());
   file_->flush();   // a crash loses at most the line being written
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "device/frame.h"
@@ -29,7 +30,9 @@ class FrameTrace {
  public:
   // Creates (or empties) the file at path and writes the start comment. On
   // failure returns null and sets *error (if given) to a text for the user.
-  static std::unique_ptr<FrameTrace> Open(const QString& path, QString* error);
+  // With echo, every frame line goes to that stream too (as it is written to
+  // the file); with echo and an empty path, to the stream only.
+  static std::unique_ptr<FrameTrace> Open(const QString& path, QString* error, FILE* echo = nullptr);
   ~FrameTrace();   // writes the end comment and closes the file
   FrameTrace(const FrameTrace&) = delete;
   FrameTrace& operator=(const FrameTrace&) = delete;
@@ -46,11 +49,12 @@ class FrameTrace {
   static QString Describe(bool sent, const Report& report, int transferred, bool written = true);
 
  private:
-  FrameTrace(const QString& path, std::unique_ptr<QFile> file);
+  FrameTrace(const QString& path, std::unique_ptr<QFile> file, FILE* echo);
   void WriteLine(const QString& body);
 
   QString path_;
-  std::unique_ptr<QFile> file_;
+  std::unique_ptr<QFile> file_;   // null: the echo only
+  FILE* echo_ = nullptr;
   std::chrono::steady_clock::time_point start_;
 };
 

@@ -9,10 +9,23 @@
 
 namespace dalvo::cli {
 
+// -q: no progress and no result texts, only data and errors. -v: each step and
+// every frame on standard error. One setting for the whole command.
+enum class Verbosity { Quiet, Normal, Verbose };
+void SetVerbosity(Verbosity verbosity);
+Verbosity CurrentVerbosity();
+
 class Output {
  public:
   explicit Output(bool json) : json_(json) {}
   bool json() const { return json_; }
+
+  // Standard output carries a file ("-" as a file argument): results and
+  // failure objects go to standard error instead.
+  void TakeStdout() const { stdoutTaken_ = true; }
+  bool stdoutTaken() const { return stdoutTaken_; }
+  // A step of the work (-v only), on standard error.
+  void Step(const QString& text) const;
 
   // A line (or lines) of data on standard output.
   void Data(const QString& text) const;
@@ -29,6 +42,7 @@ class Output {
 
  private:
   bool json_;
+  mutable bool stdoutTaken_ = false;
 };
 
 // Progress of a long job on standard error. On a terminal one line (bar,
@@ -48,6 +62,7 @@ class ProgressView {
 
  private:
   void Redraw();
+  Verbosity verbosity_;
   bool tty_;
   bool drawn_ = false;
   int maximum_ = 0;
