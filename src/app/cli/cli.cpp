@@ -68,7 +68,7 @@ struct Option {
 };
 
 const Option kDeviceOption{"device", "DEVICE",
-                           "The converter: a path as 'list' prints it, or tcp:HOST:PORT."};
+                           "The converter: a path as 'list' prints it, serial:NUMBER, or tcp:HOST:PORT."};
 const Option kJsonOption{"json", "", "Results and errors as JSON on standard output."};
 const Option kTraceOption{"trace", "FILE",
                           "Write every frame sent and received to FILE (also: DALVO_TRACE=FILE)."};
@@ -845,6 +845,15 @@ QString CommandsHelp() {
   std::vector<Option> every{kDeviceOption, kJsonOption, kTraceOption};
   every.insert(every.end(), CommonOptions().begin(), CommonOptions().end());
   out += OptionsHelp(every);
+  out += QStringLiteral(
+      "A FILE argument \"-\" is standard input (restore, verify, write, burn) or standard output\n"
+      "(backup, read, read-list).\n"
+      "Options of some commands:\n"
+      "  restore --force     Restore a backup that comes from another model.\n"
+      "  restore --dry-run   Check the file and show what a restore would change; write nothing.\n"
+      "  restore --each      Wait for converters; restore and verify each one plugged in, one line\n"
+      "                      per unit, until Ctrl+C; then a summary (exit code 0: none failed).\n"
+      "  factory-reset --yes Really restore the factory settings.\n");
   out += QStringLiteral("Data and results go to standard output, errors to standard error as one line.\n\n");
   return out + ExitCodesHelp();
 }
