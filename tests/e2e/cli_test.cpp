@@ -433,6 +433,13 @@ void CommandLineTest::verifyAndDryRun() {
   DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--state", state});
   QVERIFY2(device.started(), qPrintable(device.error()));
   const QString dev = device.deviceOption();
+  // The device program's trace is read between the commands: a full pipe
+  // would stop the program.
+  auto Run = [&device](const QStringList& args) {
+    const RunResult result = ::Run(args);
+    device.WaitForTrace(QStringLiteral("\x01"), 1, 50);
+    return result;
+  };
   RunResult r = Run({"burn", WriteFile(dir, "list.ini", kList), "--device", dev});
   EXPECT_RUN(r, 0);
 
@@ -456,7 +463,7 @@ void CommandLineTest::verifyAndDryRun() {
   r = Run({"verify", file, "--device", dev});
   EXPECT_RUN(r, 10);
   QCOMPARE(r.out, lines.join('\n') + '\n');
-  QVERIFY2(r.err.contains("Verify: 2 value(s) of the device differ from the backup changed.ini."), qPrintable(r.err));
+  QVERIFY2(r.err.contains("Verify: 2 value(s) of the device differ from the backup " + file + "."), qPrintable(r.err));
   r = Run({"restore", "--dry-run", file, "--device", dev});
   EXPECT_RUN(r, 0);
   QCOMPARE(r.out, lines.join('\n') + "\nDry run: a restore of " + file +
