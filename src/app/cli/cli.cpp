@@ -46,6 +46,10 @@ constexpr int kRestartBackMs = 15000;
 
 // How often restore --each looks at the bus for converters that arrived.
 constexpr int kEachLookMs = 250;
+// How long a command waits for a converter that is not there (yet): a device
+// that restarts (after a reset, an upgrade) is off the bus for a moment.
+constexpr int kDefaultWaitMs = 10000;
+constexpr uint32_t kMostWaitSeconds = 3600;
 
 // A read request (settings, identity) is made up to this many times while no
 // valid answer comes: a busy machine or device may answer after the read's
@@ -72,11 +76,15 @@ const Option kDeviceOption{"device", "DEVICE",
 const Option kJsonOption{"json", "", "Results and errors as JSON on standard output."};
 const Option kTraceOption{"trace", "FILE",
                           "Write every frame sent and received to FILE (also: DALVO_TRACE=FILE)."};
+const Option kWaitOption{"wait", "SECONDS",
+                         "Wait up to SECONDS (default 10) for a converter that is not\n"
+                         "                      there yet (restarting); 0: do not wait. Not for 'list'."};
 const Option kHelpOption{"h,help", "", "Show this help and exit."};
 const Option kVersionOption{"version", "", "Show the program's version and exit."};
 const Option kQuietOption{"q,quiet", "", "No progress and no result texts: only data and errors."};
 const Option kVerboseOption{"v,verbose", "", "Each step, and every frame as the trace writes it, on standard error."};
-const Option kForceOption{"force", "", "Restore a backup that comes from another model."};
+const Option kForceOption{"force", "",
+                          "Restore a backup that comes from another model, or one with incomplete lines."};
 const Option kDryRunOption{"dry-run", "", "Check the file and show what a restore would change; write nothing."};
 const Option kEachOption{"each", "",
                          "Wait for converters; restore and verify each one plugged in, until Ctrl+C."};
@@ -105,7 +113,12 @@ class CommandLine {
       : command_(command), args_(args), parser_(parser), out_(out), session_(out) {
     session_.setVerbose(CurrentVerbosity() == Verbosity::Verbose);
   }
-  int Run() { return (this->*command_.handler)(); }
+  int Run() {
+    const int code = (this->*command_.handler)();
+    // A command that printed its data may still have lost its frame trace.
+    const QString side = session_.traceStopped();
+    return code == kExitOk && !side.isEmpty() ? out_.Fail(kExitFile, side) : code;
+  }
 
   int Help();
   int List();
@@ -122,7 +135,8 @@ class CommandLine {
   int FactoryReset();
 
  private:
-  int Open() { return session_.Open(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace"))); }
+  // The device of --device (waiting as --wait says); kExitOk or the failure's code.
+  int Open();
   bool Flag(const char* name) const { return parser_.isSet(QString::fromLatin1(name)); }
   // The group named by the first argument, or a usage failure.
   bool Group(config::SettingsGroup* group, int* code);
@@ -146,6 +160,8 @@ class CommandLine {
   bool LoadBackupArgument(commission::DeviceBackup* backup, QString* shown, int* code);
   // restore refuses a backup of another model unless --force: the code, or 0.
   int RefuseForeignModel(const commission::DeviceBackup& backup);
+  // ... and one that names incomplete command lines unless --force.
+  int RefuseIncomplete(const commission::DeviceBackup& backup);
   int RestoreDryRun(const commission::DeviceBackup& backup, const QString& shown);
   int RestoreEach(const commission::DeviceBackup& backup, const QString& shown);
   // The lines of a comparison, on standard output (not with --json, whose
@@ -168,27 +184,27 @@ const std::vector<Command>& Commands() {
       {"list", "", 0, "List the converters: model, version, serial number, path.",
        "Lists the converters found, one per line: model, firmware version, serial number and path\n"
        "(tab-separated; --json: an array of objects). The path is what --device takes.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::List},
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::List},  // no wait: it lists what is there
       {"info", "", 0, "Show the device's identity, MCU id and running mode.",
        "Shows the device's model, firmware version, serial number, manufacturer, path and command\n"
        "area limit, and reads its microcontroller id and running mode.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Info},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Info},
       {"read", "GROUP [FILE]", 1, "Read a settings group as an INI section.",
        "Reads the settings group GROUP (serial | switch | stream | modbus) from the device and\n"
        "prints it as an INI section (\"[SERIAL]\", then Key=Value lines), which 'write' takes back;\n"
        "with FILE it is saved there instead (FILE \"-\": printed). With --json the values are printed\n"
        "as an object.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Read, 1},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Read, 1},
       {"write", "GROUP FILE", 2, "Write a settings group from an INI file.",
        "Writes the settings group GROUP (serial | switch | stream | modbus) from FILE, an INI file\n"
        "holding the group's section (a whole backup file serves too; \"-\": standard input). A file\n"
        "that does not check is refused, with the key at fault named, and nothing is written.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Write},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Write},
       {"backup", "FILE", 1, "Save all settings and command lines in a backup file.",
        "Reads every settings group and the 32 command lines of the device and saves them, with the\n"
        "device's identity, in the backup file FILE (\"-\": standard output; the result text then goes\n"
        "to standard error).",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Backup},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Backup},
       {"restore", "FILE", 1, "Write a backup into the device, read back, compare.",
        "Checks the whole backup file FILE (\"-\": standard input) first (nothing is written from a\n"
        "file that does not check), refuses a backup of another model unless --force is given, writes\n"
@@ -200,33 +216,34 @@ const std::vector<Command>& Commands() {
        "Exit code 0 when no unit failed, else the code of the last failure. With --device a path,\n"
        "tcp:HOST:PORT or serial:NUMBER, only units there are taken; one that comes back there with\n"
        "another serial number is a new unit.",
-       {kDeviceOption, kJsonOption, kTraceOption, kForceOption, kDryRunOption, kEachOption}, &CommandLine::Restore},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption, kDryRunOption, kEachOption}, &CommandLine::Restore},
       {"verify", "FILE", 1, "Compare the device with a backup; write nothing.",
        "Reads every settings group and the command lines of the device and compares them, key by key,\n"
        "with what a restore of the backup FILE (\"-\": standard input) would leave in it. Each value\n"
        "that differs is printed on standard output, in the lines restore gives\n"
        "(\"SERIAL/BaudRate: file 115200, device 9600\"). Exit code 0 when they are equal, 10 when\n"
        "anything differs (a backup of another model differs in BACKUP/Model).",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Verify},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Verify},
       {"burn", "LIST.ini", 1, "Burn a command list file into the device.",
        "Burns the command list file LIST.ini (the window's list file; \"-\": standard input) into the\n"
        "device. A file with a line that is not a valid command is refused, and nothing is burnt.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Burn},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Burn},
       {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
        "Reads the 32 command lines from the device and saves them as the command list file LIST.ini\n"
        "(\"-\": standard output; the result text then goes to standard error).",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::ReadList},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::ReadList},
       {"upgrade", "IMAGE.kro", 1, "Upgrade the firmware from an image file.",
        "Upgrades the device's firmware from IMAGE.kro (named after the model it is for). The device\n"
        "restarts into its upgrade loader, takes the image and restarts into the new firmware; the\n"
        "command waits for it to come back. Progress goes to standard error.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Upgrade},
-      {"reset", "", 0, "Restart the device.", "Restarts the device.", {kDeviceOption, kJsonOption, kTraceOption},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Upgrade},
+      {"reset", "", 0, "Restart the device.", "Restarts the device.",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption},
        &CommandLine::Reset},
       {"factory-reset", "", 0, "Restore the factory settings (needs --yes).",
        "Restores the device's factory settings: every setting and command line on the device is\n"
        "lost. Back it up first with 'dalvo-config backup FILE'. Refused without --yes.",
-       {kDeviceOption, kJsonOption, kTraceOption, kYesOption}, &CommandLine::FactoryReset},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kYesOption}, &CommandLine::FactoryReset},
   };
   return commands;
 }
@@ -267,6 +284,8 @@ QString ExitCodesHelp() {
       "  8    file error (cannot read or write a file, a file that does not check)\n"
       "  9    restore refused: the backup comes from another model (use --force)\n"
       "  10   verify failed: the device differs from the backup (restore: the read-back; verify)\n"
+      "  11   incomplete: command lines came back only in part (the device sent\n"
+      "       fewer bytes than its commands use), or restore of a backup marked so\n"
       "  130  interrupted (Ctrl+C): the running job was cancelled\n");
 }
 
@@ -334,6 +353,18 @@ int CommandLine::Help() {
                             QStringLiteral("dalvo-config --help"));
   std::fputs(qPrintable(CommandHelp(*c)), stdout);
   return kExitOk;
+}
+
+int CommandLine::Open() {
+  int waitMs = kDefaultWaitMs;
+  if (Flag("wait")) {
+    const QString text = parser_.value(QStringLiteral("wait"));
+    if (!config::IsDecimalInRange(text, kMostWaitSeconds))
+      return UsageError(out_, tr("--wait: \"%1\" is not a number of seconds (0 to %2)").arg(text).arg(kMostWaitSeconds),
+                        QStringLiteral("dalvo-config %1 --help").arg(QLatin1String(command_.name)));
+    waitMs = text.toInt() * 1000;
+  }
+  return session_.Open(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace")), waitMs);
 }
 
 int CommandLine::List() {
@@ -466,6 +497,16 @@ int CommandLine::Backup() {
   if (!read) return out_.Fail(JobsFailure(jobs), error);
   if (!commission::SaveBackupFile(file.path(), backup, &error)) return out_.Fail(kExitFile, file.Shown(error));
   if (!file.FinishWrite(&error)) return out_.Fail(kExitFile, error);
+  if (!backup.incompleteLines.isEmpty()) {
+    QJsonArray lines;
+    for (int n : backup.incompleteLines) lines.append(n);
+    return out_.Fail(kExitIncomplete,
+                     tr("The device was saved in %1, but not completely: command lines %2 came back incomplete (the "
+                        "device sent only part of their commands). The file holds their commands that came whole and "
+                        "names these lines; restore refuses them without --force.")
+                         .arg(file.shown(), LineNumbersText(backup.incompleteLines)),
+                     QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("incompleteLines"), lines}});
+  }
   return out_.Result(tr("The device was saved in %1.").arg(file.shown()),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}});
 }
@@ -492,6 +533,15 @@ int CommandLine::RefuseForeignModel(const commission::DeviceBackup& backup) {
                                {QStringLiteral("deviceModel"), link.modelName()}});
 }
 
+int CommandLine::RefuseIncomplete(const commission::DeviceBackup& backup) {
+  if (backup.incompleteLines.isEmpty() || Flag("force")) return kExitOk;
+  return out_.Fail(kExitIncomplete,
+                   tr("The backup names command lines %1 as incomplete: the device it was made from sent only part "
+                      "of their commands. Nothing was written (--force restores these lines as they are in the "
+                      "file).")
+                       .arg(LineNumbersText(backup.incompleteLines)));
+}
+
 void CommandLine::PrintDifferences(const QStringList& differences) const {
   if (out_.json()) return;
   for (const QString& d : differences) out_.Data(QStringLiteral("  ") + d);
@@ -509,6 +559,7 @@ int CommandLine::Restore() {
   if (Flag("each")) return RestoreEach(backup, shown);
   if (const int c = Open()) return c;
   if (const int c = RefuseForeignModel(backup)) return c;
+  if (const int c = RefuseIncomplete(backup)) return c;
   if (Flag("dry-run")) return RestoreDryRun(backup, shown);
   DeviceLink& link = session_.link();
   commission::DeviceJobs jobs(link, session_.lists());
@@ -526,11 +577,18 @@ int CommandLine::Restore() {
   if (!written) return out_.Fail(JobsFailure(jobs), error);
   if (!differences.isEmpty()) {
     for (const QString& d : differences) std::fprintf(stderr, "  %s\n", d.toLocal8Bit().constData());
+    if (!readBack.incompleteLines.isEmpty())
+      std::fprintf(stderr, "  %s\n", commission::UnverifiedLinesText(readBack.incompleteLines).toLocal8Bit().constData());
     return out_.Fail(kExitVerifyFailed,
                      tr("Verify failed: %n value(s) read back differ from the backup.", nullptr,
                         static_cast<int>(differences.size())),
                      QJsonObject{{QStringLiteral("differences"), QJsonArray::fromStringList(differences)}});
   }
+  if (!readBack.incompleteLines.isEmpty())
+    return out_.Fail(kExitIncomplete,
+                     tr("The backup %1 was written into the device, but not all of it could be verified: %2")
+                         .arg(shown, commission::UnverifiedLinesText(readBack.incompleteLines)));
+  
   return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(shown));
 }
 
@@ -592,6 +650,7 @@ int CommandLine::Verify() {
 }
 
 int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QString& shown) {
+  if (const int c = RefuseIncomplete(backup)) return c;
   const QString deviceOption = parser_.value(QStringLiteral("device"));
   if (const int code = session_.Prepare(deviceOption, parser_.value(QStringLiteral("trace")))) return code;
   // The virtual link has one address: every unit there is taken.
@@ -696,13 +755,19 @@ int CommandLine::Burn() {
   session_.lists().burnStep = 1;
   QElapsedTimer clock;
   clock.start();
+  CmdListJobs& jobs = session_.lists();
   const auto end = session_.RunWorkerJob(kRunBurnList, kJobStartMs, [&] {
-    return session_.lists().burnStep.load() != 1 || clock.elapsed() < kBurnBeginMs;
+    if (jobs.burnStep.load() != 1) return true;
+    // A begin command the device keeps refusing, or never answers, ends it.
+    return jobs.beginRefusals.load() < CmdListJobs::kMostBeginRefusals && clock.elapsed() < kBurnBeginMs;
   });
   session_.setProgress(nullptr);
   view.Finish();
   if (end == Session::JobEnd::Done && session_.lastStatus() == CmdListJobs::BurnSuccessText())
     return out_.Result(CmdListJobs::BurnSuccessText(), QJsonObject{{QStringLiteral("lines"), lines}});
+  if (end != Session::JobEnd::Interrupted && end != Session::JobEnd::DeviceGone && session_.link().deviceOpen() &&
+      (jobs.lineRefusals.load() > 0 || jobs.beginRefusals.load() >= CmdListJobs::kMostBeginRefusals))
+    return out_.Fail(kExitRefused, CmdListJobs::RefusedText(jobs.refusedStatus.load()));
   return FailAfterJob(end, CmdListJobs::BurnFailedText());
 }
 
@@ -722,12 +787,19 @@ int CommandLine::ReadList() {
     return FailAfterJob(end, CmdListJobs::ReadFailedText());
   CmdListRows rows;
   QStringList messages;
-  FillListFromRecords(*records, rows, session_.link().cmdAreaLimit(), &messages);
+  const int limit = session_.link().cmdAreaLimit();
+  FillListFromRecords(*records, rows, limit, &messages, &session_.readBackCoverage());
   for (const QString& m : messages) out_.Note(m);
   if (!SaveCmdListFile(file.path(), rows, &error) || !file.FinishWrite(&error))
     return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
   int lines = 0;
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
+  const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
+  if (!incomplete.isEmpty())
+    return out_.Fail(kExitIncomplete,
+                     tr("%1 was saved without the command lines %2, which came back incomplete.")
+                         .arg(args_.value(0), LineNumbersText(incomplete)),
+                     QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
   return out_.Result(CmdListJobs::ReadCompletedText(),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
 }
@@ -775,9 +847,11 @@ int CommandLine::Upgrade() {
   const bool succeeded = said.contains(UpgradeJob::SuccessText()) || said.contains(autoRestart);
   if (end == Session::JobEnd::Done && succeeded) {
     // The device restarts into the new firmware: wait for it to come back.
-    session_.clearDeviceLeft();
-    session_.WaitUntil([&] { return session_.deviceLeft() && session_.link().deviceOpen(); }, kRestartBackMs);
+    // It may have left already while the job showed its last texts.
+    const bool back = session_.WaitUntil(
+        [&] { return session_.leftAfterGoodImage() && session_.link().deviceOpen(); }, kRestartBackMs);
     if (cli::Interrupted()) return Interrupted();
+    if (!back) out_.Note(tr("The device has not come back from its restart within %1 s.").arg(kRestartBackMs / 1000));
     return out_.Result(said.contains(autoRestart) ? autoRestart : UpgradeJob::SuccessText());
   }
   // The device's refusals: an image for another model, an image that fails its check.
@@ -815,7 +889,8 @@ int CommandLine::FactoryReset() {
 namespace {
 // The options given as "--name VALUE" (not "--name=VALUE") whose value is no command.
 bool TakesValue(const QString& argument) {
-  return argument == QLatin1String("--device") || argument == QLatin1String("--trace");
+  return argument == QLatin1String("--device") || argument == QLatin1String("--trace") ||
+         argument == QLatin1String("--wait");
 }
 }  // namespace
 
@@ -842,7 +917,7 @@ QString CommandsHelp() {
   out += QStringLiteral(
       "GROUP: serial | switch | stream | modbus. dalvo-config COMMAND --help: its help.\n"
       "Options of every command:\n");
-  std::vector<Option> every{kDeviceOption, kJsonOption, kTraceOption};
+  std::vector<Option> every{kDeviceOption, kJsonOption, kTraceOption, kWaitOption};
   every.insert(every.end(), CommonOptions().begin(), CommonOptions().end());
   out += OptionsHelp(every);
   out += QStringLiteral(
