@@ -194,10 +194,6 @@
         <translation>%1 处没有转换器（dalvo-config list 列出现有的转换器）。</translation>
     </message>
     <message>
-        <source>Several converters found; pick one with --device: %1</source>
-        <translation>找到多个转换器，请用 --device 选择一个：%1</translation>
-    </message>
-    <message>
         <source>The device at %1 cannot be reached: %2.</source>
         <translation>无法连接 %1 处的设备：%2。</translation>
     </message>
@@ -228,6 +224,82 @@
     <message>
         <source>The device has not come back from its restart within %1 s.</source>
         <translation>设备重启后 %1 秒内没有重新连接。</translation>
+    </message>
+    <message>
+        <source>restore: --dry-run and --each cannot be given together</source>
+        <translation>restore：--dry-run 与 --each 不能同时使用</translation>
+    </message>
+    <message>
+        <source>Dry run: the device already holds what the backup %1 holds; nothing was written.</source>
+        <translation>试运行：设备已保存备份 %1 的内容；未写入任何数据。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Dry run: a restore of %1 would change %n value(s); nothing was written.</source>
+        <translation>
+            <numerusform>试运行：恢复 %1 将改变 %n 个值；未写入任何数据。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Verify: %n value(s) of the device differ from the backup %1.</source>
+        <translation>
+            <numerusform>校验：设备中有 %n 个值与备份 %1 不同。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The device holds what the backup %1 holds.</source>
+        <translation>设备内容与备份 %1 一致。</translation>
+    </message>
+    <message>
+        <source>Waiting for converters: each %1 plugged in is restored from %2 and verified. Ctrl+C ends.</source>
+        <translation>等待转换器：每台插入的 %1 都将从 %2 恢复并校验。按 Ctrl+C 结束。</translation>
+    </message>
+    <message>
+        <source>Restoring %1</source>
+        <translation>正在恢复 %1</translation>
+    </message>
+    <message>
+        <source>No converter with the serial number %1 (dalvo-config list shows those present).</source>
+        <translation>没有序列号为 %1 的转换器（dalvo-config list 列出已连接的转换器）。</translation>
+    </message>
+    <message>
+        <source>Using the converter %1</source>
+        <translation>使用转换器 %1</translation>
+    </message>
+    <message>
+        <source>Several converters found; pick one with --device serial:NUMBER or a path: %1</source>
+        <translation>找到多台转换器；请用 --device serial:序列号 或路径选择一台：%1</translation>
+    </message>
+    <message>
+        <source>Several converters have this serial number; pick one with --device and its path: %1</source>
+        <translation>多台转换器具有此序列号；请用 --device 加路径选择一台：%1</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>标准输入</translation>
+    </message>
+    <message>
+        <source>Standard input cannot be read: no temporary file can be made.</source>
+        <translation>无法读取标准输入：无法创建临时文件。</translation>
+    </message>
+    <message>
+        <source>Standard input cannot be read: %1</source>
+        <translation>无法读取标准输入：%1</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>标准输出</translation>
+    </message>
+    <message>
+        <source>Standard output cannot be written: no temporary file can be made.</source>
+        <translation>无法写入标准输出：无法创建临时文件。</translation>
+    </message>
+    <message>
+        <source>Standard output cannot be written: %1</source>
+        <translation>无法写入标准输出：%1</translation>
+    </message>
+    <message>
+        <source>Standard output cannot be written.</source>
+        <translation>无法写入标准输出。</translation>
     </message>
 </context>
 <context>
@@ -377,6 +449,45 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     <message>
         <source>Running...!!! Operation not allowed!!!</source>
         <translation>正在运行中…！！！不允许此操作！！！</translation>
+    </message>
+</context>
+<context>
+    <name>EachUnitRestore</name>
+    <message>
+        <source>it cannot be opened (no access)</source>
+        <translation>无法打开（无访问权限）</translation>
+    </message>
+    <message>
+        <source>it could not be opened (it left, or it is not one of ours)</source>
+        <translation>无法打开（已拔出，或不是本系列设备）</translation>
+    </message>
+    <message>
+        <source>unplugged during the restore</source>
+        <translation>恢复过程中被拔出</translation>
+    </message>
+    <message>
+        <source>interrupted during the restore</source>
+        <translation>恢复过程中被中断</translation>
+    </message>
+    <message>
+        <source>done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>失败：%1</translation>
+    </message>
+    <message>
+        <source>skipped: another model</source>
+        <translation>跳过：型号不同</translation>
+    </message>
+    <message>
+        <source>skipped: already done</source>
+        <translation>跳过：已完成</translation>
+    </message>
+    <message>
+        <source>Done %1, failed %2, skipped %3.</source>
+        <translation>完成 %1，失败 %2，跳过 %3。</translation>
     </message>
 </context>
 <context>
@@ -1442,6 +1553,26 @@ The command list was left as it was.</source>
     <message>
         <source>USB device disconnected!</source>
         <translation>USB 设备已断开！</translation>
+    </message>
+    <message>
+        <source>Converter</source>
+        <translation>转换器</translation>
+    </message>
+    <message>
+        <source>First converter found</source>
+        <translation>第一个找到的转换器</translation>
+    </message>
+    <message>
+        <source>%1 V%2.%3, serial number %4, %5</source>
+        <translation>%1 V%2.%3，序列号 %4，%5</translation>
+    </message>
+    <message>
+        <source>%1 (not present)</source>
+        <translation>%1（未连接）</translation>
+    </message>
+    <message>
+        <source>The converter can be changed when the running job has ended.</source>
+        <translation>正在运行的任务结束后才能切换转换器。</translation>
     </message>
 </context>
 <context>

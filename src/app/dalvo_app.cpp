@@ -73,6 +73,52 @@ QStringList ProgramArguments(int argc, char** argv) {
   return out;
 }
 
+// Why the window cannot be opened for want of a display, or an empty text.
+// Qt ends the program with its platform plugin's error when it finds no
+// display; this looks first, the way Qt chooses its platform: -platform, else
+// QT_QPA_PLATFORM (a list separated by ";"), else Wayland or X11. Platforms
+// that need no display server (offscreen, vnc, eglfs ...) are left to Qt.
+QString NoDisplayReason(int argc, char** argv) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+  bool displayArgument = false;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    for (const QLatin1String name : {QLatin1String("platform"), QLatin1String("display")}) {
+      QString value;
+      if (arg == QLatin1String("-") + name || arg == QLatin1String("--") + name) {
+        if (i + 1 < argc) value = QString::fromLocal8Bit(argv[i + 1]);
+      } else if (arg.startsWith(QLatin1String("-") + name + QLatin1Char('=')) ||
+                 arg.startsWith(QLatin1String("--") + name + QLatin1Char('='))) {
+        value = arg.section(QLatin1Char('='), 1);
+      } else {
+        continue;
+      }
+      if (name == QLatin1String("platform")) platforms = value;
+      else displayArgument = !value.isEmpty();
+    }
+  }
+  const bool x11 = displayArgument || !qEnvironmentVariable("DISPLAY").isEmpty();
+  const bool wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+  if (platforms.trimmed().isEmpty()) platforms = QStringLiteral("wayland;xcb");
+  for (QString platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    platform = platform.section(QLatin1Char(':'), 0, 0).trimmed();   // "xcb:option" -> "xcb"
+    if (platform == QLatin1String("xcb")) {
+      if (x11) return QString();
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
+      if (wayland) return QString();
+    } else {
+      return QString();
+    }
+  }
+  return QStringLiteral("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+#else
+  (void)argc;
+  (void)argv;
+  return QString();
+#endif
+}
+
 }  // namespace
 
 int CDalvoApp::Run(int argc, char** argv) {
@@ -155,6 +201,12 @@ int CDalvoApp::Run(int argc, char** argv) {
   DWORD consoleProcesses[2];
   if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
 #endif
+  if (const QString why = NoDisplayReason(argc, argv); !why.isEmpty()) {
+    std::fprintf(stderr,
+                 "dalvo-config: %s; the commands need none (dalvo-config help lists them, e.g. dalvo-config list).\n",
+                 qPrintable(why));
+    return 1;
+  }
   QApplication app(argc, argv);
   // The language: key Language of Setting.ini in the start folder, else the system's.
   InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(QDir::currentPath())));

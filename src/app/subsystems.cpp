@@ -33,6 +33,8 @@ void CDalvoDlg::CreateSubsystems() {
   deferFirstSearch_ = [p = device.get()](std::function<void()> steps) {
     return p->DeferUntilFirstSearch(std::move(steps));
   };
+  // Device > Converter: which of several converters the window uses.
+  device->AddConverterMenu(findChild<QMenu*>(QStringLiteral("deviceMenu")));
   controllers_.push_back(std::move(device));
   auto maintenance = std::make_unique<MaintenanceUi>(ctx_, this);
   // Firmware upgrade: image file, start, the transfer on the worker.

@@ -108,6 +108,39 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
   return true;
 }
 
+bool DeviceJobs::PackForDevice(const DeviceBackup& backup, CmdLineRecords* records, DeviceBackup* expected,
+                               QString* error) {
+  const int limit = AreaLimit(link_);
+  const int version = link_.firmwareVersion();
+  for (int i = 0; i < kCmdLineCount; ++i) {
+    const HexOutcome packed =
+        PackRow(backup.rows[static_cast<size_t>(i)], (*records)[static_cast<size_t>(i)], limit, version);
+    if (!packed.ok()) {
+      if (error)
+        *error = QCoreApplication::translate("Backup", "CMD_LIST/CmdLine%1 does not fit this device: %2")
+                     .arg(i + 1)
+                     .arg(QString(packed.message).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+      failure_ = Failure::DoesNotFit;
+      return false;
+    }
+  }
+  *expected = backup;
+  FillListFromRecords(AsBurnt(*records), expected->rows, limit, nullptr);
+  return true;
+}
+
+bool DeviceJobs::VerifyDevice(const DeviceBackup& backup, const std::function<bool()>& keepGoing,
+                              const Progress& progress, QStringList* differences, QString* error) {
+  failure_ = Failure::None;
+  CmdLineRecords records{};
+  DeviceBackup expected;
+  if (!PackForDevice(backup, &records, &expected, error)) return false;
+  DeviceBackup got;
+  if (!ReadDevice(&got, backup.rows, keepGoing, progress, error)) return false;   // sets failure_
+  if (differences) *differences = CompareBackups(expected, got);
+  return true;
+}
+
 bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<bool()>& keepGoing,
                              const Progress& progress, DeviceBackup* readBack, QStringList* differences,
                              QString* error) {
@@ -118,18 +151,9 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
     return false;
   };
   // Every line must fit this device before anything is written.
-  const int limit = AreaLimit(link_);
-  const int version = link_.firmwareVersion();
   CmdLineRecords records{};
-  for (int i = 0; i < kCmdLineCount; ++i) {
-    const HexOutcome packed =
-        PackRow(backup.rows[static_cast<size_t>(i)], records[static_cast<size_t>(i)], limit, version);
-    if (!packed.ok())
-      return fail(QCoreApplication::translate("Backup", "CMD_LIST/CmdLine%1 does not fit this device: %2")
-                      .arg(i + 1)
-                      .arg(QString(packed.message).replace(QLatin1String("\r\n"), QLatin1String(" "))),
-                  Failure::DoesNotFit);
-  }
+  DeviceBackup expected;
+  if (!PackForDevice(backup, &records, &expected, error)) return false;
   int lines = 0;
   for (const CmdLineRecord& r : records) lines += r.cmdCount != 0 ? 1 : 0;
 
@@ -171,8 +195,6 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
   DeviceBackup got;
   const Progress readProgress{{}, [&](int position) { Position(progress, writeSteps + position); }, progress.status};
   if (!ReadDevice(&got, backup.rows, keepGoing, readProgress, error)) return false;   // sets failure_
-  DeviceBackup expected = backup;
-  FillListFromRecords(AsBurnt(records), expected.rows, limit, nullptr);
   if (differences) *differences = CompareBackups(expected, got);
   if (readBack) *readBack = got;
   return true;

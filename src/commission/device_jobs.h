@@ -43,6 +43,14 @@ class DeviceJobs {
   bool WriteDevice(const DeviceBackup& backup, const std::function<bool()>& keepGoing, const Progress& progress,
                    DeviceBackup* readBack, QStringList* differences, QString* error);
 
+  // Reads the device and compares it key by key with what a restore of backup
+  // would leave in it, writing nothing. True when the device could be read
+  // (then *differences lists each value that differs, in the lines restore
+  // gives); false with *error as ReadDevice, or when a line of the backup does
+  // not fit this device (Failure::DoesNotFit).
+  bool VerifyDevice(const DeviceBackup& backup, const std::function<bool()>& keepGoing, const Progress& progress,
+                    QStringList* differences, QString* error);
+
   // Attempts per settings read or write before it counts as failed.
   static constexpr int kAttempts = 3;
 
@@ -51,6 +59,11 @@ class DeviceJobs {
   Failure lastFailure() const { return failure_; }
 
  private:
+  // The lines of backup packed for this device (*records) and what the device
+  // holds after they are burnt, as a backup (*expected). False with *error when
+  // a line does not fit this device.
+  bool PackForDevice(const DeviceBackup& backup, CmdLineRecords* records, DeviceBackup* expected, QString* error);
+
   DeviceLink& link_;
   CmdListJobs& lists_;
   Failure failure_ = Failure::None;

@@ -31,7 +31,8 @@ bool WriteFlushed(QFile& file, const QString& text) {
 
 }  // namespace
 
-std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error) {
+std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error, FILE* echo) {
+  if (path.isEmpty() && echo != nullptr) return std::unique_ptr<FrameTrace>(new FrameTrace(path, nullptr, echo));
   auto file = std::make_unique<QFile>(path);
   if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
     if (error != nullptr) {
@@ -51,13 +52,14 @@ std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error
     if (error != nullptr) *error = CannotWriteText(path, file->errorString());
     return nullptr;
   }
-  return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file)));
+  return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file), echo));
 }
 
-FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file)
-    : path_(path), file_(std::move(file)), start_(std::chrono::steady_clock::now()) {}
+FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file, FILE* echo)
+    : path_(path), file_(std::move(file)), echo_(echo), start_(std::chrono::steady_clock::now()) {}
 
 FrameTrace::~FrameTrace() {
+  if (!file_) return;
   if (failure_.isEmpty()) WriteFlushed(*file_, QStringLiteral("# frame trace ended %1\n").arg(UtcNow()));
   file_->close();
 }
@@ -91,7 +93,11 @@ void FrameTrace::Received(const Report& report, int transferred, bool stale) {
 void FrameTrace::WriteLine(const QString& body) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   const QString line = QStringLiteral("%1 %2 %3\n").arg(UtcNow()).arg(ms, 10, 'f', 3).arg(body);
-  if (!failure_.isEmpty()) return;
+  if (echo_) {
+    std::fputs(line.toLocal8Bit().constData(), echo_);
+    std::fflush(echo_);
+  }
+  if (!file_ || !failure_.isEmpty()) return;
   // Flushed line by line: a crash loses at most the line being written.
   if (!WriteFlushed(*file_, line)) failure_ = CannotWriteText(path_, file_->errorString());
 }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "device/frame.h"
@@ -32,8 +33,9 @@ class FrameTrace {
   // Creates (or empties) the file at path and writes the start comment. When
   // the file cannot be opened, or the start comment cannot be written and
   // flushed to it (a full disk), returns null and sets *error (if given) to a
-  // text for the user.
-  static std::unique_ptr<FrameTrace> Open(const QString& path, QString* error);
+  // text for the user. With echo, every frame line goes to that stream too;
+  // with echo and an empty path, to the stream only (no file).
+  static std::unique_ptr<FrameTrace> Open(const QString& path, QString* error, FILE* echo = nullptr);
   ~FrameTrace();   // writes the end comment and closes the file
   FrameTrace(const FrameTrace&) = delete;
   FrameTrace& operator=(const FrameTrace&) = delete;
@@ -55,11 +57,12 @@ class FrameTrace {
   QString failure() const { return failure_; }
 
  private:
-  FrameTrace(const QString& path, std::unique_ptr<QFile> file);
+  FrameTrace(const QString& path, std::unique_ptr<QFile> file, FILE* echo);
   void WriteLine(const QString& body);
 
   QString path_;
-  std::unique_ptr<QFile> file_;
+  std::unique_ptr<QFile> file_;   // null: the echo only
+  FILE* echo_ = nullptr;
   std::chrono::steady_clock::time_point start_;
   QString failure_;
 };

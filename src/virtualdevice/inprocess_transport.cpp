@@ -10,14 +10,15 @@ namespace {
 
 class InProcessTransport : public HidTransport {
  public:
-  explicit InProcessTransport(std::shared_ptr<VirtualDevice> device) : device_(std::move(device)) {
+  explicit InProcessTransport(std::shared_ptr<VirtualDevice> device, QString path = QString::fromLatin1(kInProcessPath))
+      : device_(std::move(device)), path_(std::move(path)) {
     listenerId_ = device_->AddPresenceListener([this](bool plugged) {
       PresenceCallback cb;
       {
         std::lock_guard lock(mu_);
         cb = callback_;
       }
-      if (cb) cb(QString::fromLatin1(kInProcessPath), plugged);
+      if (cb) cb(path_, plugged);
     });
   }
 
@@ -27,7 +28,7 @@ class InProcessTransport : public HidTransport {
     if (!device_->plugged()) return {};
     const Identity id = device_->identity();
     HidInterfaceInfo info;
-    info.path = QString::fromLatin1(kInProcessPath);
+    info.path = path_;
     info.vendorId = id.vendorId;
     info.productId = id.productId;
     info.version = id.version;
@@ -39,7 +40,7 @@ class InProcessTransport : public HidTransport {
 
   bool Open(const QString& path) override {
     Close();
-    if (path != QLatin1String(kInProcessPath) || !device_->plugged()) return false;
+    if (path != path_ || !device_->plugged()) return false;
     std::lock_guard lock(mu_);
     generation_ = device_->plugGeneration();
     open_ = true;
@@ -90,6 +91,7 @@ class InProcessTransport : public HidTransport {
   }
 
   std::shared_ptr<VirtualDevice> device_;
+  const QString path_;
   int listenerId_ = 0;
   mutable std::mutex mu_;
   bool open_ = false;
@@ -97,7 +99,82 @@ class InProcessTransport : public HidTransport {
   PresenceCallback callback_;
 };
 
+// The devices of a bus, each behind its own in-process channel; one of them is
+// open at a time.
+class InProcessBus : public HidTransport {
+ public:
+  explicit InProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices) {
+    for (std::size_t i = 0; i < devices.size(); ++i)
+      parts_.push_back(std::make_unique<InProcessTransport>(devices[i], InProcessBusPath(static_cast<int>(i))));
+  }
+
+  std::vector<HidInterfaceInfo> Enumerate() override {
+    std::vector<HidInterfaceInfo> out;
+    for (const auto& part : parts_) {
+      for (const HidInterfaceInfo& info : part->Enumerate()) out.push_back(info);
+    }
+    return out;
+  }
+
+  bool Open(const QString& path) override {
+    Close();
+    for (const auto& part : parts_) {
+      if (part->Open(path)) {
+        std::lock_guard lock(mu_);
+        open_ = part.get();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Close() override {
+    std::lock_guard lock(mu_);
+    if (open_) open_->Close();
+    open_ = nullptr;
+  }
+
+  bool IsOpen() const override {
+    std::lock_guard lock(mu_);
+    return open_ && open_->IsOpen();
+  }
+
+  bool Write(const uint8_t* report, int timeoutMs) override {
+    HidTransport* part = Opened();
+    return part && part->Write(report, timeoutMs);
+  }
+
+  int Read(uint8_t* report, int timeoutMs) override {
+    HidTransport* part = Opened();
+    return part ? part->Read(report, timeoutMs) : 0;
+  }
+
+  void Wake() override {
+    for (const auto& part : parts_) part->Wake();
+  }
+
+  void SetPresenceCallback(PresenceCallback callback) override {
+    for (const auto& part : parts_) part->SetPresenceCallback(callback);
+  }
+
+ private:
+  HidTransport* Opened() const {
+    std::lock_guard lock(mu_);
+    return open_;
+  }
+
+  std::vector<std::unique_ptr<InProcessTransport>> parts_;
+  mutable std::mutex mu_;
+  HidTransport* open_ = nullptr;
+};
+
 }  // namespace
+
+QString InProcessBusPath(int index) { return QStringLiteral("inproc:%1").arg(index); }
+
+std::unique_ptr<HidTransport> MakeInProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices) {
+  return std::make_unique<InProcessBus>(devices);
+}
 
 std::unique_ptr<HidTransport> MakeInProcessTransport(std::shared_ptr<VirtualDevice> device) {
   return std::make_unique<InProcessTransport>(std::move(device));

@@ -5,6 +5,7 @@
 // answer up to their timeout (an answer that comes late reaches a later read),
 // and unplug and replug are reported through the presence callback.
 #include <memory>
+#include <vector>
 
 #include "device/hid_transport.h"
 #include "virtualdevice/virtual_device.h"
@@ -15,5 +16,12 @@ namespace dalvo::vdev {
 inline constexpr const char* kInProcessPath = "inproc:0";
 
 std::unique_ptr<HidTransport> MakeInProcessTransport(std::shared_ptr<VirtualDevice> device);
+
+// Several devices on one bus, as several converters behind USB: device i is
+// listed as InProcessBusPath(i) while it is plugged in, and opening a path
+// reaches that device only. A device unplugged from the start arrives at its
+// Replug.
+QString InProcessBusPath(int index);   // "inproc:0", "inproc:1", ...
+std::unique_ptr<HidTransport> MakeInProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices);
 
 }  // namespace dalvo::vdev

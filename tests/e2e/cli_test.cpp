@@ -64,6 +64,34 @@ const QByteArray kList =
     "[CMD_LIST]\r\nCmdLine3=55 AA 01\r\nCheck3=1\r\nCmdTime3=300\r\nNote3=pump\r\n"
     "CmdLine17=01;02 03\r\nCheck17=0\r\nCmdTime17=20\r\n";
 
+// Runs dalvo-config with `input` on its standard input.
+RunResult RunWithInput(const QStringList& args, const QByteArray& input) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  p.setProcessEnvironment(env);
+  p.start(e2e::ConfigProgram(), args);
+  RunResult r;
+  if (!p.waitForStarted(10000)) return r;
+  p.write(input);
+  p.closeWriteChannel();
+  r.finished = p.waitForFinished(kRunMs);
+  r.exitCode = p.exitCode();
+  r.crashed = p.exitStatus() == QProcess::CrashExit;
+  r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  r.err = QString::fromLocal8Bit(p.readAllStandardError());
+  return r;
+}
+
+// The next whole line the process writes on standard output (empty on time-out).
+QString NextLine(QProcess& p, int timeoutMs = 60000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!p.canReadLine() && !deadline.hasExpired()) p.waitForReadyRead(50);
+  return p.canReadLine() ? QString::fromLocal8Bit(p.readLine()).chopped(1) : QString();
+}
+
 quint16 ClosedPort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);
@@ -95,6 +123,15 @@ class CommandLineTest : public QObject {
     QTest::newRow("help lists the commands and codes")
         << QStringList{"--help"} << 0 << "read-list LIST.ini" << "";
     QTest::newRow("command help") << QStringList{"restore", "--help"} << 0 << "--force" << "";
+    QTest::newRow("help COMMAND") << QStringList{"help", "verify"} << 0 << "Usage: dalvo-config verify [options] FILE" << "";
+    QTest::newRow("help lists the new options") << QStringList{"--help"} << 0 << "-q, --quiet" << "";
+    QTest::newRow("restore help names --each") << QStringList{"help", "restore"} << 0 << "--dry-run" << "";
+    QTest::newRow("help of no command") << QStringList{"help", "frobnicate"} << 2 << "" << "unknown command 'frobnicate'";
+    QTest::newRow("quiet and verbose") << QStringList{"list", "-q", "-v"} << 2 << "" << "--quiet and --verbose";
+    QTest::newRow("dry run and each") << QStringList{"restore", "x.ini", "--dry-run", "--each"} << 2 << "" << "--each";
+    QTest::newRow("serial without number") << QStringList{"info", "--device", "serial:"} << 2 << "" << "serial:0042";
+    QTest::newRow("serial not there")
+        << QStringList{"info", "--device", "serial:no-such-unit", "--wait", "0"} << 3 << "" << "serial number no-such-unit";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "" << "unknown command 'frobnicate'";
     QTest::newRow("unknown option") << QStringList{"list", "--frob"} << 2 << "" << "frob";
     QTest::newRow("missing argument") << QStringList{"read"} << 2 << "" << "missing argument";
@@ -411,6 +448,9 @@ class CommandLineTest : public QObject {
     QVERIFY(device.WaitForTrace("tool connected", 3));
   }
 
+  void verifyAndDryRun();
+  void restoreEachUnitPluggedIn();
+
   // Ctrl+C in the middle of a job cancels it and ends with 130.
   void interruptCancelsTheJob() {
 #if !defined(Q_OS_UNIX)
@@ -440,6 +480,155 @@ class CommandLineTest : public QObject {
     QVERIFY2(sent < 200, qPrintable(QString::number(sent)));
   }
 };
+
+// verify and restore --dry-run compare without writing; "-" reads the file
+// from standard input and writes it to standard output; -q leaves only data.
+void CommandLineTest::verifyAndDryRun() {
+  QTemporaryDir dir;
+  const QString state = dir.filePath("device.json");
+  DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--state", state});
+  QVERIFY2(device.started(), qPrintable(device.error()));
+  const QString dev = device.deviceOption();
+  // The device program's trace is read between the commands: a full pipe
+  // would stop the program.
+  auto Run = [&device](const QStringList& args) {
+    const RunResult result = ::Run(args);
+    device.WaitForTrace(QStringLiteral("\x01"), 1, 50);
+    return result;
+  };
+  RunResult r = Run({"burn", WriteFile(dir, "list.ini", kList), "--device", dev});
+  EXPECT_RUN(r, 0);
+
+  // backup - : the file on standard output, the result text on standard error.
+  r = Run({"backup", "-", "--device", dev});
+  EXPECT_RUN(r, 0);
+  QVERIFY2(r.out.contains("[BACKUP]") && r.out.contains("\nSerial=0042"), qPrintable(Describe(r)));
+  QVERIFY2(r.err.contains("The device was saved in standard output."), qPrintable(Describe(r)));
+  const QByteArray backup = r.out.toUtf8();
+  r = RunWithInput({"verify", "-", "--device", dev}, backup);
+  EXPECT_RUN(r, 0);
+  QCOMPARE(r.out, QString("The device holds what the backup standard input holds.\n"));
+
+  // The file asks for other values than the device holds.
+  QString changed = r.out.isEmpty() ? QString() : QString::fromUtf8(backup);
+  changed.replace(QRegularExpression("BaudRate=\\d+"), "BaudRate=115200");
+  changed.replace(QRegularExpression("CmdTime3=\\d+"), "CmdTime3=400");
+  const QString file = WriteFile(dir, "changed.ini", changed.toUtf8());
+  const QStringList lines{"  SERIAL/BaudRate: file 115200, device 9600", "  CMD_LIST/CmdTime3: file \"400\", device \"300\""};
+  const int writes = device.TraceCount("in  CMD_WRITE_") + device.TraceCount("in  CMD_LIST_BEGIN");
+  r = Run({"verify", file, "--device", dev});
+  EXPECT_RUN(r, 10);
+  QCOMPARE(r.out, lines.join('\n') + '\n');
+  QVERIFY2(r.err.contains("Verify: 2 value(s) of the device differ from the backup " + file + "."), qPrintable(r.err));
+  r = Run({"restore", "--dry-run", file, "--device", dev});
+  EXPECT_RUN(r, 0);
+  QCOMPARE(r.out, lines.join('\n') + "\nDry run: a restore of " + file +
+                      " would change 2 value(s); nothing was written.\n");
+  r = Run({"verify", file, "--json", "--device", dev});
+  EXPECT_RUN(r, 10);
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  QCOMPARE(o.value("error").toString(), QString("verify-failed"));
+  QCOMPARE(o.value("differences").toArray().size(), 2);
+  QCOMPARE(device.TraceCount("in  CMD_WRITE_") + device.TraceCount("in  CMD_LIST_BEGIN"), writes);
+  QCOMPARE(BaudRate(DeviceState(state)), 9600u);
+
+  // After the restore (quiet: nothing on standard output) the device holds the file.
+  r = Run({"restore", file, "-q", "--device", dev});
+  EXPECT_RUN(r, 0);
+  QCOMPARE(r.out, QString());
+  QCOMPARE(r.err, QString());
+  r = Run({"verify", file, "--device", dev});
+  EXPECT_RUN(r, 0);
+  // A backup of another model differs in its model.
+  QString other = changed;
+  other.replace("Model=Lum-Ser", "Model=Key-Ser");
+  r = Run({"verify", WriteFile(dir, "other.ini", other.toUtf8()), "--device", dev});
+  EXPECT_RUN(r, 10);
+  QCOMPARE(r.out, QString("  BACKUP/Model: file Key-Ser, device Lum-Ser\n"));
+
+  // read GROUP -, and write GROUP - from standard input.
+  r = Run({"read", "serial", "-", "--device", dev});
+  EXPECT_RUN(r, 0);
+  QString section = r.out;
+  section.replace(QRegularExpression("BaudRate=\\d+"), "BaudRate=57600");
+  r = RunWithInput({"write", "serial", "-", "--device", dev}, section.toUtf8());
+  EXPECT_RUN(r, 0);
+  QCOMPARE(BaudRate(DeviceState(state)), 57600u);
+  r = RunWithInput({"write", "serial", "-", "--device", dev}, "[SERIAL]\nParity=1\n");
+  EXPECT_RUN(r, 8);
+  QVERIFY2(r.err.contains("standard input") && !r.err.contains("stdin.ini"), qPrintable(r.err));
+  // read-list - and burn - carry the list through the pipe.
+  r = Run({"read-list", "-", "--device", dev});
+  EXPECT_RUN(r, 0);
+  QVERIFY2(r.out.contains("CmdLine3=55 AA 01"), qPrintable(r.out));
+  r = RunWithInput({"burn", "-", "--device", dev}, r.out.toUtf8());
+  EXPECT_RUN(r, 0);
+
+  // -v: the steps and the frames as the trace writes them.
+  r = Run({"read", "switch", "-v", "--device", dev});
+  EXPECT_RUN(r, 0);
+  QVERIFY2(r.err.contains("Using the converter 0042 at " + dev.mid(4)) || r.err.contains("Using the converter 0042 at " + dev),
+           qPrintable(r.err));
+  QVERIFY2(r.err.contains(QRegularExpression("-> CMD_READ_SWITCH 24 00 \\| B0 1A\\n")), qPrintable(r.err));
+  QVERIFY2(r.out.startsWith("[SWITCH]\n"), qPrintable(r.out));
+}
+
+// restore --each at one address: the unit there is restored; one that comes
+// back with another serial number is a new unit (another model: skipped; one
+// that refuses: failed; the same again: served again); a unit done before is
+// skipped; Ctrl+C ends with the summary and the code of the failure.
+void CommandLineTest::restoreEachUnitPluggedIn() {
+  QTemporaryDir dir;
+  const QString masterState = dir.filePath("master.json"), state = dir.filePath("unit.json");
+  DeviceProgram master({"--model", "Lum-Ser", "--serial", "M", "--state", masterState});
+  DeviceProgram unit({"--model", "Lum-Ser", "--serial", "0001", "--state", state});
+  QVERIFY2(master.started() && unit.started(), qPrintable(master.error() + unit.error()));
+  RunResult r = Run({"burn", WriteFile(dir, "list.ini", kList), "--device", master.deviceOption()});
+  EXPECT_RUN(r, 0);
+  const QString backup = dir.filePath("master.ini");
+  r = Run({"backup", backup, "--device", master.deviceOption()});
+  EXPECT_RUN(r, 0);
+
+  QProcess tool;
+  tool.start(e2e::ConfigProgram(), {"restore", backup, "--each", "--device", unit.deviceOption()});
+  QVERIFY(tool.waitForStarted(10000));
+  // The next unit line: time, serial number, model, result (a pattern).
+  auto expectUnit = [&](const QString& serial, const QString& model, const QString& result) {
+    const QString line = NextLine(tool);
+    const QRegularExpression shape(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t%1\\t%2\\t%3$").arg(serial, model, result));
+    return shape.match(line).hasMatch()
+               ? QString()
+               : QStringLiteral("unexpected line: \"%1\"").arg(line) + QString::fromLocal8Bit(tool.readAllStandardError());
+  };
+  auto comeBackAs = [&](const QStringList& consoleLines) {
+    for (const QString& l : consoleLines) QCOMPARE(unit.Console(l), QString("ok"));
+  };
+  QString wrong = expectUnit("0001", "Lum-Ser", "done");
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  comeBackAs({"model Key-Ser", "serial 0002", "unplug 400"});
+  wrong = expectUnit("0002", "Key-Ser", "skipped: another model");
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  comeBackAs({"model Lum-Ser", "serial 0003", "refuse 3", "unplug 400"});
+  wrong = expectUnit("0003", "Lum-Ser", "failed: \\S.*");
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  comeBackAs({"unplug 400"});
+  wrong = expectUnit("0003", "Lum-Ser", "done");
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+  comeBackAs({"serial 0001", "unplug 400"});
+  wrong = expectUnit("0001", "Lum-Ser", "skipped: already done");
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+  ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+  QVERIFY(tool.waitForFinished(30000));
+  QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(NextLine(tool, 1000), QString("Done 2, failed 1, skipped 2."));
+  QCOMPARE(tool.exitCode(), 7);   // the failure was a refusal
+  const vdev::StoredState a = DeviceState(masterState), b = DeviceState(state);
+  QCOMPARE(b.serial, a.serial);
+  QCOMPARE(b.switches, a.switches);
+  QCOMPARE(b.lines, a.lines);
+}
 
 QTEST_MAIN(CommandLineTest)
 #include "cli_test.moc"

@@ -116,6 +116,10 @@ class EndToEndTest : public QObject {
       QTest::addRow("trace file in a missing folder%s", where)
           << QStringList{"--trace", "/nonexistent-dalvo-folder/trace.txt"} << 2 << ""
           << "--trace: Cannot write the frame trace to /nonexistent-dalvo-folder/trace.txt: " << display;
+      // The window without a display: one line that says so, not Qt's abort.
+      if (!display)
+        QTest::addRow("window, no display") << QStringList{} << 1 << ""
+                                            << "no display to open the window on" << display;
       // Qt's own options stay Qt's.
       QTest::addRow("qt option%s", where)
           << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config 1.7.0" << ""

@@ -13,10 +13,12 @@
 #include "app/cli/cli_session.h"
 #include "app/cli/device_selection.h"
 #include "app/cli/exit_codes.h"
+#include "app/cli/file_argument.h"
 #include "cmdlist/cmd_list_file.h"
 #include "cmdlist/cmd_list_jobs.h"
 #include "commission/device_backup.h"
 #include "commission/device_jobs.h"
+#include "commission/each_unit_restore.h"
 #include "config/settings_common.h"
 #include "config/settings_exchange.h"
 #include "common/pacing.h"
@@ -42,6 +44,8 @@ constexpr int kBurnBeginMs = 20000;
 // waits this long for it to come back, so that the next command finds it.
 constexpr int kRestartBackMs = 15000;
 
+// How often restore --each looks at the bus for converters that arrived.
+constexpr int kEachLookMs = 250;
 // How long a command waits for a converter that is not there (yet): a device
 // that restarts (after a reset, an upgrade) is off the bus for a moment.
 constexpr int kDefaultWaitMs = 10000;
@@ -68,7 +72,7 @@ struct Option {
 };
 
 const Option kDeviceOption{"device", "DEVICE",
-                           "The converter: a path as 'list' prints it, or tcp:HOST:PORT."};
+                           "The converter: a path as 'list' prints it, serial:NUMBER, or tcp:HOST:PORT."};
 const Option kJsonOption{"json", "", "Results and errors as JSON on standard output."};
 const Option kTraceOption{"trace", "FILE",
                           "Write every frame sent and received to FILE (also: DALVO_TRACE=FILE)."};
@@ -76,9 +80,14 @@ const Option kWaitOption{"wait", "SECONDS",
                          "Wait up to SECONDS (default 10) for a converter that is not\n"
                          "                      there yet (restarting); 0: do not wait. Not for 'list'."};
 const Option kHelpOption{"h,help", "", "Show this help and exit."};
-const Option kVersionOption{"v,version", "", "Show the program's version and exit."};
+const Option kVersionOption{"version", "", "Show the program's version and exit."};
+const Option kQuietOption{"q,quiet", "", "No progress and no result texts: only data and errors."};
+const Option kVerboseOption{"v,verbose", "", "Each step, and every frame as the trace writes it, on standard error."};
 const Option kForceOption{"force", "",
                           "Restore a backup that comes from another model, or one with incomplete lines."};
+const Option kDryRunOption{"dry-run", "", "Check the file and show what a restore would change; write nothing."};
+const Option kEachOption{"each", "",
+                         "Wait for converters; restore and verify each one plugged in, until Ctrl+C."};
 const Option kYesOption{"yes", "", "Really restore the factory settings."};
 
 class CommandLine;
@@ -92,6 +101,7 @@ struct Command {
   const char* description; // for dalvo-config COMMAND --help
   std::vector<Option> options;
   Handler handler;
+  int optionalArguments = 0;   // arguments that may follow the required ones
 };
 
 // The commands: each has its own help and its own function.
@@ -100,7 +110,9 @@ class CommandLine {
 
  public:
   CommandLine(const Command& command, const QStringList& args, const QCommandLineParser& parser, const Output& out)
-      : command_(command), args_(args), parser_(parser), out_(out), session_(out) {}
+      : command_(command), args_(args), parser_(parser), out_(out), session_(out) {
+    session_.setVerbose(CurrentVerbosity() == Verbosity::Verbose);
+  }
   int Run() {
     const int code = (this->*command_.handler)();
     // A command that printed its data may still have lost its frame trace.
@@ -108,12 +120,14 @@ class CommandLine {
     return code == kExitOk && !side.isEmpty() ? out_.Fail(kExitFile, side) : code;
   }
 
+  int Help();
   int List();
   int Info();
   int Read();
   int Write();
   int Backup();
   int Restore();
+  int Verify();
   int Burn();
   int ReadList();
   int Upgrade();
@@ -141,6 +155,18 @@ class CommandLine {
       default: return kExitCommunication;
     }
   }
+  // The backup file named by the first argument ("-": standard input), loaded
+  // and checked; false with *code set when it does not check.
+  bool LoadBackupArgument(commission::DeviceBackup* backup, QString* shown, int* code);
+  // restore refuses a backup of another model unless --force: the code, or 0.
+  int RefuseForeignModel(const commission::DeviceBackup& backup);
+  // ... and one that names incomplete command lines unless --force.
+  int RefuseIncomplete(const commission::DeviceBackup& backup);
+  int RestoreDryRun(const commission::DeviceBackup& backup, const QString& shown);
+  int RestoreEach(const commission::DeviceBackup& backup, const QString& shown);
+  // The lines of a comparison, on standard output (not with --json, whose
+  // object carries them).
+  void PrintDifferences(const QStringList& differences) const;
   // Keeps going while not interrupted (for the jobs that run on this thread).
   static bool KeepGoing() { return !cli::Interrupted(); }
 
@@ -153,6 +179,8 @@ class CommandLine {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
+      {"help", "[COMMAND]", 0, "Show the help of a command (as COMMAND --help), or this list.",
+       "Shows the help of COMMAND, or without one the commands and the exit codes.", {}, &CommandLine::Help, 1},
       {"list", "", 0, "List the converters: model, version, serial number, path.",
        "Lists the converters found, one per line: model, firmware version, serial number and path\n"
        "(tab-separated; --json: an array of objects). The path is what --device takes.",
@@ -161,31 +189,48 @@ const std::vector<Command>& Commands() {
        "Shows the device's model, firmware version, serial number, manufacturer, path and command\n"
        "area limit, and reads its microcontroller id and running mode.",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Info},
-      {"read", "GROUP", 1, "Read a settings group as an INI section.",
+      {"read", "GROUP [FILE]", 1, "Read a settings group as an INI section.",
        "Reads the settings group GROUP (serial | switch | stream | modbus) from the device and\n"
-       "prints it as an INI section (\"[SERIAL]\", then Key=Value lines), which 'write' takes back.\n"
-       "With --json the values are printed as an object.",
-       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Read},
+       "prints it as an INI section (\"[SERIAL]\", then Key=Value lines), which 'write' takes back;\n"
+       "with FILE it is saved there instead (FILE \"-\": printed). With --json the values are printed\n"
+       "as an object.",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Read, 1},
       {"write", "GROUP FILE", 2, "Write a settings group from an INI file.",
        "Writes the settings group GROUP (serial | switch | stream | modbus) from FILE, an INI file\n"
-       "holding the group's section (a whole backup file serves too). A file that does not check\n"
-       "is refused, with the key at fault named, and nothing is written.",
+       "holding the group's section (a whole backup file serves too; \"-\": standard input). A file\n"
+       "that does not check is refused, with the key at fault named, and nothing is written.",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Write},
       {"backup", "FILE", 1, "Save all settings and command lines in a backup file.",
        "Reads every settings group and the 32 command lines of the device and saves them, with the\n"
-       "device's identity, in the backup file FILE.",
+       "device's identity, in the backup file FILE (\"-\": standard output; the result text then goes\n"
+       "to standard error).",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Backup},
       {"restore", "FILE", 1, "Write a backup into the device, read back, compare.",
-       "Checks the whole backup file FILE first (nothing is written from a file that does not\n"
-       "check), refuses a backup of another model unless --force is given, writes every settings\n"
-       "group and the command lines, reads everything back and reports each difference.",
-       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption}, &CommandLine::Restore},
+       "Checks the whole backup file FILE (\"-\": standard input) first (nothing is written from a\n"
+       "file that does not check), refuses a backup of another model unless --force is given, writes\n"
+       "every settings group and the command lines, reads everything back and reports each difference.\n"
+       "--dry-run: reads the device and prints what a restore would change (exit code 0), writing\n"
+       "nothing. --each: waits for converters and restores and verifies each one plugged in, one line\n"
+       "per unit (time, serial number, model, result); units of another model (unless --force) and\n"
+       "units already done in this run (by serial number) are skipped; Ctrl+C ends it with a summary.\n"
+       "Exit code 0 when no unit failed, else the code of the last failure. With --device a path,\n"
+       "tcp:HOST:PORT or serial:NUMBER, only units there are taken; one that comes back there with\n"
+       "another serial number is a new unit.",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption, kDryRunOption, kEachOption}, &CommandLine::Restore},
+      {"verify", "FILE", 1, "Compare the device with a backup; write nothing.",
+       "Reads every settings group and the command lines of the device and compares them, key by key,\n"
+       "with what a restore of the backup FILE (\"-\": standard input) would leave in it. Each value\n"
+       "that differs is printed on standard output, in the lines restore gives\n"
+       "(\"SERIAL/BaudRate: file 115200, device 9600\"). Exit code 0 when they are equal, 10 when\n"
+       "anything differs (a backup of another model differs in BACKUP/Model).",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Verify},
       {"burn", "LIST.ini", 1, "Burn a command list file into the device.",
-       "Burns the command list file LIST.ini (the window's list file) into the device. A file with\n"
-       "a line that is not a valid command is refused, and nothing is burnt.",
+       "Burns the command list file LIST.ini (the window's list file; \"-\": standard input) into the\n"
+       "device. A file with a line that is not a valid command is refused, and nothing is burnt.",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Burn},
       {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
-       "Reads the 32 command lines from the device and saves them as the command list file LIST.ini.",
+       "Reads the 32 command lines from the device and saves them as the command list file LIST.ini\n"
+       "(\"-\": standard output; the result text then goes to standard error).",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::ReadList},
       {"upgrade", "IMAGE.kro", 1, "Upgrade the firmware from an image file.",
        "Upgrades the device's firmware from IMAGE.kro (named after the model it is for). The device\n"
@@ -238,16 +283,23 @@ QString ExitCodesHelp() {
       "  7    the device refused the request (answer with an error status)\n"
       "  8    file error (cannot read or write a file, a file that does not check)\n"
       "  9    restore refused: the backup comes from another model (use --force)\n"
-      "  10   verify failed: the read-back differs from what was written\n"
+      "  10   verify failed: the device differs from the backup (restore: the read-back; verify)\n"
       "  11   incomplete: command lines came back only in part (the device sent\n"
       "       fewer bytes than its commands use), or restore of a backup marked so\n"
       "  130  interrupted (Ctrl+C): the running job was cancelled\n");
+}
+
+// Options every command takes besides its own.
+const std::vector<Option>& CommonOptions() {
+  static const std::vector<Option> options = {kQuietOption, kVerboseOption};
+  return options;
 }
 
 QString CommandHelp(const Command& c) {
   QString usage = QStringLiteral("Usage: dalvo-config %1 [options]").arg(QLatin1String(c.name));
   if (*c.arguments) usage += QLatin1Char(' ') + QLatin1String(c.arguments);
   std::vector<Option> options = c.options;
+  if (!c.options.empty()) options.insert(options.end(), CommonOptions().begin(), CommonOptions().end());
   options.push_back(kHelpOption);
   return usage + QStringLiteral("\n") + QLatin1String(c.description) + QStringLiteral("\n\nOptions:\n") +
          OptionsHelp(options) + QStringLiteral("\nExit codes: 0 on success; see 'dalvo-config --help'.\n");
@@ -290,6 +342,18 @@ QJsonValue ValueJson(const QString& text) {
 }  // namespace
 
 // --- the commands ------------------------------------------------------------------
+
+int CommandLine::Help() {
+  if (args_.isEmpty()) {
+    std::fputs(qPrintable(CommandsHelp()), stdout);
+    return kExitOk;
+  }
+  const Command* c = FindCommand(args_.value(0));
+  if (!c) return UsageError(out_, QStringLiteral("unknown command '%1'").arg(args_.value(0)),
+                            QStringLiteral("dalvo-config --help"));
+  std::fputs(qPrintable(CommandHelp(*c)), stdout);
+  return kExitOk;
+}
 
 int CommandLine::Open() {
   int waitMs = kDefaultWaitMs;
@@ -388,6 +452,11 @@ int CommandLine::Read() {
                           {QStringLiteral("message"), config::ReadSuccessText(group)}});
     return kExitOk;
   }
+  if (args_.size() > 1 && args_.value(1) != QLatin1String("-")) {
+    QString saveError;
+    if (!commission::SaveGroupFile(args_.value(1), group, records, &saveError)) return out_.Fail(kExitFile, saveError);
+    return out_.Result(config::ReadSuccessText(group), QJsonObject{{QStringLiteral("file"), args_.value(1)}});
+  }
   QStringList lines{QStringLiteral("[%1]").arg(commission::GroupSection(group))};
   for (const auto& [key, value] : values) lines << key + QLatin1Char('=') + value;
   out_.Data(lines.join(QLatin1Char('\n')));
@@ -401,7 +470,9 @@ int CommandLine::Write() {
   // The file is checked before the device is looked for.
   config::SettingsRecords records{};
   QString error;
-  if (!commission::LoadGroupFile(args_.value(1), group, &records, &error)) return out_.Fail(kExitFile, error);
+  FileArgument file(args_.value(1));
+  if (!file.PrepareRead(&error)) return out_.Fail(kExitFile, error);
+  if (!commission::LoadGroupFile(file.path(), group, &records, &error)) return out_.Fail(kExitFile, file.Shown(error));
   if (const int c = Open()) return c;
   const Reply reply = config::WriteGroupRetrying(session_.link(), group, records, kRequests);
   if (!config::WriteAccepted(reply)) return out_.Fail(AnswerFailure(reply), config::WriteFailedText(group, reply));
@@ -409,6 +480,10 @@ int CommandLine::Write() {
 }
 
 int CommandLine::Backup() {
+  FileArgument file(args_.value(0));
+  QString error;
+  if (!file.PrepareWrite(&error)) return out_.Fail(kExitFile, error);
+  if (file.standardStream()) out_.TakeStdout();
   if (const int c = Open()) return c;
   commission::DeviceJobs jobs(session_.link(), session_.lists());
   ProgressView view;
@@ -416,12 +491,12 @@ int CommandLine::Backup() {
                                       [&](int position) { view.Position(position); },
                                       [&](const QString& text) { view.Status(text); }};
   commission::DeviceBackup backup;
-  QString error;
   const bool read = jobs.ReadDevice(&backup, CmdListRows{}, &CommandLine::KeepGoing, progress, &error);
   view.Finish();
   if (cli::Interrupted()) return Interrupted();
   if (!read) return out_.Fail(JobsFailure(jobs), error);
-  if (!commission::SaveBackupFile(args_.value(0), backup, &error)) return out_.Fail(kExitFile, error);
+  if (!commission::SaveBackupFile(file.path(), backup, &error)) return out_.Fail(kExitFile, file.Shown(error));
+  if (!file.FinishWrite(&error)) return out_.Fail(kExitFile, error);
   if (!backup.incompleteLines.isEmpty()) {
     QJsonArray lines;
     for (int n : backup.incompleteLines) lines.append(n);
@@ -429,35 +504,64 @@ int CommandLine::Backup() {
                      tr("The device was saved in %1, but not completely: command lines %2 came back incomplete (the "
                         "device sent only part of their commands). The file holds their commands that came whole and "
                         "names these lines; restore refuses them without --force.")
-                         .arg(args_.value(0), LineNumbersText(backup.incompleteLines)),
+                         .arg(file.shown(), LineNumbersText(backup.incompleteLines)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("incompleteLines"), lines}});
   }
-  return out_.Result(tr("The device was saved in %1.").arg(args_.value(0)),
+  return out_.Result(tr("The device was saved in %1.").arg(file.shown()),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}});
 }
 
+bool CommandLine::LoadBackupArgument(commission::DeviceBackup* backup, QString* shown, int* code) {
+  FileArgument file(args_.value(0));
+  QString error;
+  if (!file.PrepareRead(&error) || !commission::LoadBackupFile(file.path(), backup, &error)) {
+    *code = out_.Fail(kExitFile, file.Shown(error));
+    return false;
+  }
+  *shown = file.shown();
+  return true;
+}
+
+int CommandLine::RefuseForeignModel(const commission::DeviceBackup& backup) {
+  DeviceLink& link = session_.link();
+  if (backup.identity.model.compare(link.modelName(), Qt::CaseInsensitive) == 0 || Flag("force")) return kExitOk;
+  return out_.Fail(kExitForeignModel,
+                   tr("The backup comes from a %1, the device is a %2: nothing was written (--force restores it "
+                      "anyway).")
+                       .arg(VisibleDeviceText(backup.identity.model), VisibleDeviceText(link.modelName())),
+                   QJsonObject{{QStringLiteral("backupModel"), backup.identity.model},
+                               {QStringLiteral("deviceModel"), link.modelName()}});
+}
+
+int CommandLine::RefuseIncomplete(const commission::DeviceBackup& backup) {
+  if (backup.incompleteLines.isEmpty() || Flag("force")) return kExitOk;
+  return out_.Fail(kExitIncomplete,
+                   tr("The backup names command lines %1 as incomplete: the device it was made from sent only part "
+                      "of their commands. Nothing was written (--force restores these lines as they are in the "
+                      "file).")
+                       .arg(LineNumbersText(backup.incompleteLines)));
+}
+
+void CommandLine::PrintDifferences(const QStringList& differences) const {
+  if (out_.json()) return;
+  for (const QString& d : differences) out_.Data(QStringLiteral("  ") + d);
+}
+
 int CommandLine::Restore() {
+  if (Flag("dry-run") && Flag("each"))
+    return UsageError(out_, tr("restore: --dry-run and --each cannot be given together"),
+                      QStringLiteral("dalvo-config restore --help"));
   // Nothing is written from a file that does not check completely.
   commission::DeviceBackup backup;
-  QString error;
-  if (!commission::LoadBackupFile(args_.value(0), &backup, &error)) return out_.Fail(kExitFile, error);
+  QString error, shown;
+  int code = kExitOk;
+  if (!LoadBackupArgument(&backup, &shown, &code)) return code;
+  if (Flag("each")) return RestoreEach(backup, shown);
   if (const int c = Open()) return c;
+  if (const int c = RefuseForeignModel(backup)) return c;
+  if (const int c = RefuseIncomplete(backup)) return c;
+  if (Flag("dry-run")) return RestoreDryRun(backup, shown);
   DeviceLink& link = session_.link();
-  if (backup.identity.model.compare(link.modelName(), Qt::CaseInsensitive) != 0 && !Flag("force")) {
-    return out_.Fail(kExitForeignModel,
-                     tr("The backup comes from a %1, the device is a %2: nothing was written (--force restores it "
-                        "anyway).")
-                         .arg(VisibleDeviceText(backup.identity.model), VisibleDeviceText(link.modelName())),
-                     QJsonObject{{QStringLiteral("backupModel"), backup.identity.model},
-                                 {QStringLiteral("deviceModel"), link.modelName()}});
-  }
-  if (!backup.incompleteLines.isEmpty() && !Flag("force")) {
-    return out_.Fail(kExitIncomplete,
-                     tr("The backup names command lines %1 as incomplete: the device it was made from sent only part "
-                        "of their commands. Nothing was written (--force restores these lines as they are in the "
-                        "file).")
-                         .arg(LineNumbersText(backup.incompleteLines)));
-  }
   commission::DeviceJobs jobs(link, session_.lists());
   ProgressView view;
   const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
@@ -483,8 +587,131 @@ int CommandLine::Restore() {
   if (!readBack.incompleteLines.isEmpty())
     return out_.Fail(kExitIncomplete,
                      tr("The backup %1 was written into the device, but not all of it could be verified: %2")
-                         .arg(args_.value(0), commission::UnverifiedLinesText(readBack.incompleteLines)));
-  return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(args_.value(0)));
+                         .arg(shown, commission::UnverifiedLinesText(readBack.incompleteLines)));
+  
+  return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(shown));
+}
+
+int CommandLine::RestoreDryRun(const commission::DeviceBackup& backup, const QString& shown) {
+  commission::DeviceJobs jobs(session_.link(), session_.lists());
+  ProgressView view;
+  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
+                                      [&](int position) { view.Position(position); },
+                                      [&](const QString& text) { view.Status(text); }};
+  QStringList differences;
+  QString error;
+  const bool read = jobs.VerifyDevice(backup, &CommandLine::KeepGoing, progress, &differences, &error);
+  view.Finish();
+  if (cli::Interrupted()) return Interrupted();
+  if (!read) return out_.Fail(JobsFailure(jobs), error);
+  PrintDifferences(differences);
+  const QJsonObject extra{{QStringLiteral("dryRun"), true},
+                          {QStringLiteral("differences"), QJsonArray::fromStringList(differences)}};
+  if (differences.isEmpty())
+    return out_.Result(tr("Dry run: the device already holds what the backup %1 holds; nothing was written.").arg(shown),
+                       extra);
+  return out_.Result(tr("Dry run: a restore of %1 would change %n value(s); nothing was written.", nullptr,
+                        static_cast<int>(differences.size()))
+                         .arg(shown),
+                     extra);
+}
+
+int CommandLine::Verify() {
+  commission::DeviceBackup backup;
+  QString error, shown;
+  int code = kExitOk;
+  if (!LoadBackupArgument(&backup, &shown, &code)) return code;
+  if (const int c = Open()) return c;
+  DeviceLink& link = session_.link();
+  commission::DeviceJobs jobs(link, session_.lists());
+  ProgressView view;
+  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
+                                      [&](int position) { view.Position(position); },
+                                      [&](const QString& text) { view.Status(text); }};
+  QStringList differences;
+  const bool read = jobs.VerifyDevice(backup, &CommandLine::KeepGoing, progress, &differences, &error);
+  view.Finish();
+  if (cli::Interrupted()) return Interrupted();
+  if (!read) return out_.Fail(JobsFailure(jobs), error);
+  if (backup.identity.model.compare(link.modelName(), Qt::CaseInsensitive) != 0) {
+    differences.prepend(QCoreApplication::translate("Backup", "%1: file %2, device %3")
+                            .arg(QStringLiteral("BACKUP/Model"), VisibleDeviceText(backup.identity.model),
+                                 VisibleDeviceText(link.modelName())));
+  }
+  PrintDifferences(differences);
+  if (!differences.isEmpty()) {
+    return out_.Fail(kExitVerifyFailed,
+                     tr("Verify: %n value(s) of the device differ from the backup %1.", nullptr,
+                        static_cast<int>(differences.size()))
+                         .arg(shown),
+                     QJsonObject{{QStringLiteral("differences"), QJsonArray::fromStringList(differences)}});
+  }
+  return out_.Result(tr("The device holds what the backup %1 holds.").arg(shown));
+}
+
+int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QString& shown) {
+  if (const int c = RefuseIncomplete(backup)) return c;
+  const QString deviceOption = parser_.value(QStringLiteral("device"));
+  if (const int code = session_.Prepare(deviceOption, parser_.value(QStringLiteral("trace")))) return code;
+  // The virtual link has one address: every unit there is taken.
+  const QString only = deviceOption.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive) ? QString() : deviceOption;
+  commission::EachUnitRestore each(session_.link(), session_.lists(), backup, Flag("force"), only);
+  session_.setRemovalListener([&each](const QString& path) { each.Removed(path); });
+  if (CurrentVerbosity() != Verbosity::Quiet)
+    out_.Note(tr("Waiting for converters: each %1 plugged in is restored from %2 and verified. Ctrl+C ends.")
+                  .arg(VisibleDeviceText(backup.identity.model), shown));
+
+  int failureCode = kExitOk;
+  auto onUnit = [&](const commission::UnitOutcome& o) {
+    using Result = commission::UnitOutcome::Result;
+    if (o.result == Result::Failed) {
+      if (!o.differences.isEmpty()) failureCode = kExitVerifyFailed;
+      else if (o.failure == commission::DeviceJobs::Failure::Refused) failureCode = kExitRefused;
+      else if (o.failure == commission::DeviceJobs::Failure::DoesNotFit) failureCode = kExitFile;
+      else failureCode = kExitCommunication;
+    }
+    if (out_.json()) {
+      const char* word = o.result == Result::Done ? "done" : o.result == Result::Failed ? "failed" : "skipped";
+      out_.Json(QJsonObject{{QStringLiteral("time"), o.time.toString(Qt::ISODate)},
+                            {QStringLiteral("serial"), o.serial},
+                            {QStringLiteral("model"), o.model},
+                            {QStringLiteral("path"), o.path},
+                            {QStringLiteral("result"), QLatin1String(word)},
+                            {QStringLiteral("message"), commission::EachUnitRestore::ResultText(o)},
+                            {QStringLiteral("differences"), QJsonArray::fromStringList(o.differences)}});
+      return;
+    }
+    out_.Data(commission::EachUnitRestore::UnitLine(o));
+    PrintDifferences(o.differences);
+  };
+  while (!cli::Interrupted()) {
+    ProgressView view;
+    const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
+                                        [&](int position) { view.Position(position); },
+                                        [&](const QString& text) { view.Status(text); }};
+    auto onStart = [&](const HidInterfaceInfo& unit) {
+      out_.Step(tr("Restoring %1").arg(UnitText(unit)));
+    };
+    each.Look(&CommandLine::KeepGoing, progress, onStart, [&](const commission::UnitOutcome& o) {
+      view.Finish();
+      onUnit(o);
+    });
+    view.Finish();
+    session_.WaitUntil([] { return false; }, kEachLookMs);
+  }
+  session_.setRemovalListener({});
+  const commission::EachSummary summary = each.summary();
+  if (out_.json()) {
+    out_.Json(QJsonObject{{QStringLiteral("ok"), summary.failed == 0},
+                          {QStringLiteral("done"), summary.done},
+                          {QStringLiteral("failed"), summary.failed},
+                          {QStringLiteral("skipped"), summary.skipped},
+                          {QStringLiteral("exitCode"), summary.failed == 0 ? kExitOk : failureCode},
+                          {QStringLiteral("message"), commission::EachUnitRestore::SummaryText(summary)}});
+  } else {
+    out_.Data(commission::EachUnitRestore::SummaryText(summary));
+  }
+  return summary.failed == 0 ? kExitOk : failureCode;
 }
 
 int CommandLine::FailAfterJob(Session::JobEnd end, const QString& failedText) {
@@ -504,8 +731,10 @@ int CommandLine::FailAfterJob(Session::JobEnd end, const QString& failedText) {
 int CommandLine::Burn() {
   CmdListRows rows;
   QString error;
-  if (!ImportCmdListFile(args_.value(0), &rows, &error))
-    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
+  FileArgument file(args_.value(0));
+  if (!file.PrepareRead(&error)) return out_.Fail(kExitFile, error);
+  if (!ImportCmdListFile(file.path(), &rows, &error))
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
   if (const int c = Open()) return c;
   DeviceLink& link = session_.link();
   QStringList messages;
@@ -514,7 +743,7 @@ int CommandLine::Burn() {
   if (leftOut > 0) {
     for (const QString& m : messages) out_.Note(m);
     return out_.Fail(kExitFile, tr("%1: %n line(s) hold no valid command; nothing was burnt.", nullptr, leftOut)
-                                    .arg(args_.value(0)));
+                                    .arg(file.shown()));
   }
   int lines = 0;
   for (const CmdLineRecord& r : session_.table().Snapshot()) lines += r.cmdCount != 0 ? 1 : 0;
@@ -543,6 +772,10 @@ int CommandLine::Burn() {
 }
 
 int CommandLine::ReadList() {
+  FileArgument file(args_.value(0));
+  QString error;
+  if (!file.PrepareWrite(&error)) return out_.Fail(kExitFile, error);
+  if (file.standardStream()) out_.TakeStdout();
   if (const int c = Open()) return c;
   ProgressView view;
   session_.setProgress(&view);
@@ -557,9 +790,8 @@ int CommandLine::ReadList() {
   const int limit = session_.link().cmdAreaLimit();
   FillListFromRecords(*records, rows, limit, &messages, &session_.readBackCoverage());
   for (const QString& m : messages) out_.Note(m);
-  QString error;
-  if (!SaveCmdListFile(args_.value(0), rows, &error))
-    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
+  if (!SaveCmdListFile(file.path(), rows, &error) || !file.FinishWrite(&error))
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
   int lines = 0;
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
   const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
@@ -685,7 +917,18 @@ QString CommandsHelp() {
   out += QStringLiteral(
       "GROUP: serial | switch | stream | modbus. dalvo-config COMMAND --help: its help.\n"
       "Options of every command:\n");
-  out += OptionsHelp({kDeviceOption, kJsonOption, kTraceOption, kWaitOption});
+  std::vector<Option> every{kDeviceOption, kJsonOption, kTraceOption, kWaitOption};
+  every.insert(every.end(), CommonOptions().begin(), CommonOptions().end());
+  out += OptionsHelp(every);
+  out += QStringLiteral(
+      "A FILE argument \"-\" is standard input (restore, verify, write, burn) or standard output\n"
+      "(backup, read, read-list).\n"
+      "Options of some commands:\n"
+      "  restore --force     Restore a backup that comes from another model.\n"
+      "  restore --dry-run   Check the file and show what a restore would change; write nothing.\n"
+      "  restore --each      Wait for converters; restore and verify each one plugged in, one line\n"
+      "                      per unit, until Ctrl+C; then a summary (exit code 0: none failed).\n"
+      "  factory-reset --yes Really restore the factory settings.\n");
   out += QStringLiteral("Data and results go to standard output, errors to standard error as one line.\n\n");
   return out + ExitCodesHelp();
 }
@@ -715,6 +958,7 @@ int RunCommand(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   AddOptions(parser, command->options);
+  AddOptions(parser, CommonOptions());
   AddOptions(parser, {kHelpOption, kVersionOption});
   if (!parser.parse(arguments)) return UsageError(out, parser.errorText(), tryHelp);
   if (parser.isSet(QStringLiteral("help"))) {
@@ -725,14 +969,19 @@ int RunCommand(const QStringList& arguments) {
     std::printf("dalvo-config %s\n", qPrintable(QCoreApplication::applicationVersion()));
     return kExitOk;
   }
+  if (parser.isSet(QStringLiteral("quiet")) && parser.isSet(QStringLiteral("verbose")))
+    return UsageError(out, QStringLiteral("--quiet and --verbose cannot be given together"), tryHelp);
+  SetVerbosity(parser.isSet(QStringLiteral("quiet"))     ? Verbosity::Quiet
+               : parser.isSet(QStringLiteral("verbose")) ? Verbosity::Verbose
+                                                         : Verbosity::Normal);
   QStringList args = parser.positionalArguments();
   args.removeFirst();   // the command
-  if (args.size() != command->argumentCount) {
+  if (args.size() < command->argumentCount || args.size() > command->argumentCount + command->optionalArguments) {
     const QString text = args.size() < command->argumentCount
                              ? QStringLiteral("%1: missing argument (%2)").arg(QLatin1String(command->name),
                                                                               QLatin1String(command->arguments))
                              : QStringLiteral("%1: unexpected argument '%2'").arg(QLatin1String(command->name),
-                                                                                  args.value(command->argumentCount));
+                                                                                  args.value(command->argumentCount + command->optionalArguments));
     return UsageError(out, text, tryHelp);
   }
   InstallInterruptHandler();

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "app/cli/exit_codes.h"
@@ -41,6 +42,9 @@ void WriteText(FILE* f, const QString& text) {
 }
 
 namespace {
+
+std::atomic<Verbosity> verbosity{Verbosity::Normal};
+
 void Put(FILE* f, const QString& text) {
   WriteText(f, text);
   if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', f);
@@ -73,6 +77,9 @@ const char* ExitKind(int code) {
   }
 }
 
+void SetVerbosity(Verbosity v) { verbosity.store(v); }
+Verbosity CurrentVerbosity() { return verbosity.load(); }
+
 bool StderrIsTerminal() { return DALVO_ISATTY(DALVO_FILENO(stderr)) != 0; }
 
 void Output::Data(const QString& text) const { Put(stdout, text); }
@@ -80,9 +87,10 @@ void Output::Data(const QString& text) const { Put(stdout, text); }
 void Output::Json(const QJsonValue& value) const {
   const QByteArray bytes = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  FILE* to = stdoutTaken_ ? stderr : stdout;
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
+  std::fputc('\n', to);
+  std::fflush(to);
 }
 
 int Output::Result(const QString& text, QJsonObject extra) const {
@@ -96,10 +104,14 @@ int Output::Result(const QString& text, QJsonObject extra) const {
     extra.insert(QStringLiteral("ok"), true);
     extra.insert(QStringLiteral("message"), OneLine(text));
     Json(extra);
-  } else {
-    Put(stdout, OneLine(text));
+  } else if (CurrentVerbosity() != Verbosity::Quiet) {
+    Put(stdoutTaken_ ? stderr : stdout, OneLine(text));
   }
   return kExitOk;
+}
+
+void Output::Step(const QString& text) const {
+  if (CurrentVerbosity() == Verbosity::Verbose) Put(stderr, QStringLiteral("dalvo-config: ") + OneLine(text));
 }
 
 void Output::Note(const QString& text) const { Put(stderr, QStringLiteral("dalvo-config: ") + OneLine(text)); }
@@ -120,16 +132,20 @@ int Output::Fail(int code, const QString& reason, QJsonObject extra) const {
 
 // ---------------------------------------------------------------------------
 
-ProgressView::ProgressView() : tty_(StderrIsTerminal()) {}
+// -v: every status as a line of its own (no bar to redraw); -q: nothing.
+ProgressView::ProgressView()
+    : verbosity_(CurrentVerbosity()), tty_(verbosity_ == Verbosity::Normal && StderrIsTerminal()) {}
 ProgressView::~ProgressView() { Finish(); }
 
 void ProgressView::Range(int maximum) {
+  if (verbosity_ == Verbosity::Quiet) return;
   maximum_ = maximum;
   lastTenth_ = -1;
   Redraw();
 }
 
 void ProgressView::Position(int position) {
+  if (verbosity_ == Verbosity::Quiet) return;
   position_ = position;
   if (tty_) {
     Redraw();
@@ -147,12 +163,14 @@ void ProgressView::Status(const QString& text) {
   const QString line = OneLine(text);
   if (line == status_) return;
   status_ = line;
+  if (verbosity_ == Verbosity::Quiet) return;
   if (tty_) {
     Redraw();
     return;
   }
-  // While data is moving the status changes with every packet.
-  const bool transferring = maximum_ > 0 && position_ > 0 && position_ < maximum_;
+  // While data is moving the status changes with every packet (-v: shown all the same).
+  const bool transferring =
+      verbosity_ != Verbosity::Verbose && maximum_ > 0 && position_ > 0 && position_ < maximum_;
   if (!transferring && !line.isEmpty()) Put(stderr, line);
 }
 

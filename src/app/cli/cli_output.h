@@ -14,11 +14,23 @@ namespace dalvo::cli {
 // Writes text to a standard stream: in the locale's encoding (UTF-8 on Linux);
 // on Windows to a console as wide characters, else in UTF-8.
 void WriteText(FILE* f, const QString& text);
+// -q: no progress and no result texts, only data and errors. -v: each step and
+// every frame on standard error. One setting for the whole command.
+enum class Verbosity { Quiet, Normal, Verbose };
+void SetVerbosity(Verbosity verbosity);
+Verbosity CurrentVerbosity();
 
 class Output {
  public:
   explicit Output(bool json) : json_(json) {}
   bool json() const { return json_; }
+
+  // Standard output carries a file ("-" as a file argument): results and
+  // failure objects go to standard error instead.
+  void TakeStdout() const { stdoutTaken_ = true; }
+  bool stdoutTaken() const { return stdoutTaken_; }
+  // A step of the work (-v only), on standard error.
+  void Step(const QString& text) const;
 
   // A line (or lines) of data on standard output.
   void Data(const QString& text) const;
@@ -41,6 +53,7 @@ class Output {
  private:
   QString SideFailure() const { return sideFailure_ ? sideFailure_() : QString(); }
   bool json_;
+  mutable bool stdoutTaken_ = false;
   mutable std::function<QString()> sideFailure_;
 };
 
@@ -61,6 +74,7 @@ class ProgressView {
 
  private:
   void Redraw();
+  Verbosity verbosity_;
   bool tty_;
   bool drawn_ = false;
   int maximum_ = 0;

@@ -55,7 +55,10 @@ constexpr int kReportGraceMs = 1000;
 }  // namespace
 
 bool Interrupted() { return interrupted.load(); }
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void InstallInterruptHandler() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
 
 Session::Session(const Output& out) : out_(out) {}
 
@@ -69,6 +72,15 @@ void Session::Report(const std::function<void()>& fn) {
   QMetaObject::invokeMethod(this, fn, Qt::QueuedConnection);
 }
 
+bool Session::StartTrace(const QString& traceOption, QString* error) {
+  if (!verbose_) return StartTraceFromOptions(*link_, traceOption, error);
+  // -v: the frames on standard error, and in the trace file when one is asked for.
+  std::unique_ptr<FrameTrace> trace = FrameTrace::Open(TracePathFromOption(traceOption), error, stderr);
+  if (!trace) return false;
+  link_->StartTrace(std::move(trace));
+  return true;
+}
+
 int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
   std::unique_ptr<HidTransport> transport;
   QString& picked = picked_;
@@ -80,11 +92,14 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
   } else {
     transport = MakeHidapiTransport();
     picked = deviceOption;
+    pickedSerial_ = PickedSerial(deviceOption);
+    if (!pickedSerial_.isNull() && pickedSerial_.isEmpty())
+      return out_.Fail(kExitUsage, QStringLiteral("--device serial: needs the serial number (serial:0042)"));
   }
   link_ = std::make_unique<DeviceLink>(std::move(transport), pacing_);
   // The frame trace (--trace, else DALVO_TRACE), before the first frame.
   QString traceError;
-  if (!StartTraceFromOptions(*link_, traceOption, &traceError)) {
+  if (!StartTrace(traceOption, &traceError)) {
     return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(
                                     traceOption.isEmpty() ? QStringLiteral("DALVO_TRACE") : QStringLiteral("--trace"),
                                     traceError));
@@ -206,16 +221,11 @@ int Session::Open(const QString& deviceOption, const QString& traceOption, int w
       if (!unreachable_.isEmpty()) return out_.Fail(kExitNoDevice, unreachable_);
       return out_.Fail(kExitNoDevice, NoDeviceText());
     case Selection::Kind::NotThere:
+      if (!pickedSerial_.isNull())
+        return out_.Fail(kExitNoDevice, QCoreApplication::translate("CommandLine", "No converter with the serial number %1 (dalvo-config list shows those present).").arg(VisibleDeviceText(pickedSerial_)));
       return out_.Fail(kExitNoDevice, QCoreApplication::translate("CommandLine", "No converter at %1 (dalvo-config list shows those present).").arg(picked));
-    case Selection::Kind::Several: {
-      QStringList paths;
-      for (const HidInterfaceInfo& info : o.selection.candidates) paths << info.path;
-      QJsonArray devices;
-      for (const QString& p : paths) devices.append(p);
-      return out_.Fail(kExitSeveralDevices,
-                       QCoreApplication::translate("CommandLine", "Several converters found; pick one with --device: %1").arg(paths.join(QStringLiteral(", "))),
-                       QJsonObject{{QStringLiteral("devices"), devices}});
-    }
+    case Selection::Kind::Several:
+      return FailSeveral(o.selection.candidates);
     case Selection::Kind::One:
       break;
   }
@@ -225,13 +235,52 @@ int Session::Open(const QString& deviceOption, const QString& traceOption, int w
     return out_.Fail(kExitNoDevice, NoDeviceText());
   }
   serial_ = link_->serialNumber();
+  out_.Step(QCoreApplication::translate("CommandLine", "Using the converter %1").arg(UnitText(o.selection.chosen)));
   worker_->Start();
   return kExitOk;
+}
+
+int Session::FailSeveral(const std::vector<HidInterfaceInfo>& units) {
+  QStringList texts;
+  QJsonArray devices, details;
+  for (const HidInterfaceInfo& info : units) {
+    texts << UnitText(info);
+    devices.append(info.path);
+    details.append(QJsonObject{{QStringLiteral("path"), info.path},
+                               {QStringLiteral("serial"), info.serialNumber},
+                               {QStringLiteral("model"), info.product}});
+  }
+  const QString text = pickedSerial_.isNull()
+                           ? QCoreApplication::translate("CommandLine", "Several converters found; pick one with --device serial:NUMBER or a path: %1")
+                           : QCoreApplication::translate("CommandLine", "Several converters have this serial number; pick one with --device and its path: %1");
+  return out_.Fail(kExitSeveralDevices, text.arg(texts.join(QStringLiteral(", "))),
+                   QJsonObject{{QStringLiteral("devices"), devices}, {QStringLiteral("units"), details}});
+}
+
+bool Session::FindPickedSerial() {
+  const auto family = FamilyInterfaces(link_->transport().Enumerate());
+  const HidInterfaceInfo* same = nullptr;
+  int count = 0;
+  for (const HidInterfaceInfo& info : family) {
+    if (info.serialNumber == pickedSerial_) {
+      same = &info;
+      ++count;
+    }
+  }
+  if (count != 1) return false;
+  link_->setPathFilter(same->path);
+  return link_->FindDevice().opened;
 }
 
 void Session::OnArrived(const QString& path) {
   firstSearchEnded_ = true;
   if (!link_ || link_->deviceOpen() || serial_.isNull()) return;
+  if (!pickedSerial_.isNull()) {
+    // Picked by serial number: wherever it comes back, it is that unit.
+    FindPickedSerial();
+    worker_->Wake();
+    return;
+  }
   link_->FindDevice();
   if (!link_->deviceOpen() && !serial_.isEmpty()) {
     // A USB device that restarts (into its loader, or back) may come back
@@ -255,6 +304,7 @@ void Session::OnArrived(const QString& path) {
 
 void Session::OnRemoved(const QString& path) {
   if (link_ && link_->OnRemoved(path)) ++removals_;
+  if (removalListener_) removalListener_(path);
 }
 
 void Session::OnUnreachable(const QString& path, const QString& problem) {

@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cmdlist/cmd_list.h"
 #include "common/pacing.h"
+#include "device/hid_transport.h"
 
 namespace dalvo {
 class CmdListJobs;
@@ -82,11 +84,20 @@ class Session : public QObject {
   // Why the virtual device could not be reached (empty when it was, or for USB).
   QString unreachable() const { return unreachable_; }
 
+  // -v: the frames go to standard error too, as the trace writes them. Set
+  // before Prepare or Open.
+  void setVerbose(bool verbose) { verbose_ = verbose; }
+  // Told on the main thread when an interface leaves the bus.
+  void setRemovalListener(std::function<void(const QString& path)> listener) { removalListener_ = std::move(listener); }
+
   // The device left the bus after the upgrade's loader reported a good image
   // (it restarts into the new firmware, possibly before the job has ended).
   bool leftAfterGoodImage() const { return removalsAtGoodImage_ >= 0 && removals_ > removalsAtGoodImage_; }
 
  private:
+  bool StartTrace(const QString& traceOption, QString* error);
+  int FailSeveral(const std::vector<HidInterfaceInfo>& units);
+  bool FindPickedSerial();
   void OnArrived(const QString& path);
   void OnRemoved(const QString& path);
   void OnUnreachable(const QString& path, const QString& problem);
@@ -110,6 +121,9 @@ class Session : public QObject {
   QString picked_;             // the path --device gave (empty: any, or the virtual link)
   QString unreachable_;        // why the virtual device cannot be reached
   QString serial_;             // the opened device's serial number
+  QString pickedSerial_;       // --device serial:NNNN (null otherwise): found by it after a return
+  bool verbose_ = false;
+  std::function<void(const QString&)> removalListener_;
   bool firstSearchEnded_ = false;
   int removals_ = 0;              // removals of the open device seen
   int removalsAtGoodImage_ = -1;  // removals_ when the loader reported a good image

@@ -10,9 +10,39 @@ std::vector<HidInterfaceInfo> FamilyInterfaces(const std::vector<HidInterfaceInf
   return out;
 }
 
+QString PickedSerial(const QString& picked) {
+  if (!picked.startsWith(QLatin1String("serial:"), Qt::CaseInsensitive)) return QString();
+  QString serial = picked.mid(7);
+  if (serial.isNull()) serial = QLatin1String("");
+  return serial;
+}
+
+QString UnitText(const HidInterfaceInfo& info) {
+  return QStringLiteral("%1 at %2 (%3 V%4.%5)")
+      .arg(VisibleDeviceText(info.serialNumber), info.path, VisibleDeviceText(info.product))
+      .arg(info.version >> 8)
+      .arg(info.version & 0xFFu);
+}
+
 Selection SelectDevice(const std::vector<HidInterfaceInfo>& interfaces, const QString& picked) {
   Selection s;
   s.candidates = FamilyInterfaces(interfaces);
+  if (const QString serial = PickedSerial(picked); !serial.isNull()) {
+    std::vector<HidInterfaceInfo> same;
+    for (const HidInterfaceInfo& info : s.candidates) {
+      if (info.serialNumber == serial) same.push_back(info);
+    }
+    if (same.empty()) {
+      s.kind = Selection::Kind::NotThere;
+    } else if (same.size() > 1) {
+      s.kind = Selection::Kind::Several;
+      s.candidates = same;
+    } else {
+      s.kind = Selection::Kind::One;
+      s.chosen = same.front();
+    }
+    return s;
+  }
   if (!picked.isEmpty()) {
     for (const HidInterfaceInfo& info : s.candidates) {
       if (info.path.compare(picked, Qt::CaseInsensitive) == 0) {

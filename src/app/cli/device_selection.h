@@ -20,8 +20,18 @@ struct Selection {
   std::vector<HidInterfaceInfo> candidates; // the family's interfaces present
 };
 
-// picked: a path (compared ignoring case), or empty for "the only one".
+// picked: a path (compared ignoring case), "serial:NNNN" (the serial number,
+// compared exactly; two units with that number count as several), or empty
+// for "the only one".
 Selection SelectDevice(const std::vector<HidInterfaceInfo>& interfaces, const QString& picked);
+
+// The serial number a --device option picks ("serial:0042" gives "0042"), or a
+// null text when it picks a path or nothing.
+QString PickedSerial(const QString& picked);
+
+// "0042 at /dev/hidraw3 (Lum-Ser V1.5)": how a unit is named in the list of
+// several and in messages.
+QString UnitText(const HidInterfaceInfo& info);
 
 // Selects on the link's transport and, when one is chosen, opens it through
 // the link's search restricted to its path (the link keeps that path, so a

@@ -1,6 +1,8 @@
 #include "device/ui/device_ui.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -106,7 +108,69 @@ void DeviceUi::OnDeviceUnreachable(const QString& path, const QString& problem) 
   if (auto steps = std::exchange(afterFirstSearch_, nullptr)) steps();
 }
 
+void DeviceUi::AddConverterMenu(QMenu* deviceMenu) {
+  if (!deviceMenu) return;
+  converterMenu_ = deviceMenu->addMenu(tr("Converter"));
+  converterMenu_->setObjectName(QStringLiteral("converterMenu"));
+  converterGroup_ = new QActionGroup(converterMenu_);
+  converterGroup_->setExclusive(true);
+  connect(converterMenu_, &QMenu::aboutToShow, this, &DeviceUi::UpdateConverterMenu);
+  connect(converterGroup_, &QActionGroup::triggered, this,
+          [this](QAction* action) { ChooseConverter(action->data().toString()); });
+  // The entries are made when the menu opens and at every arrival and removal.
+  QAction* first = converterMenu_->addAction(tr("First converter found"));
+  first->setCheckable(true);
+  first->setChecked(true);
+  converterGroup_->addAction(first);
+}
+
+void DeviceUi::UpdateConverterMenu() {
+  if (!converterMenu_) return;
+  for (QAction* a : converterGroup_->actions()) {
+    converterGroup_->removeAction(a);
+    delete a;
+  }
+  converterMenu_->clear();
+  const QString chosen = ctx_.link->pathFilter();
+  auto add = [&](const QString& text, const QString& path) {
+    QAction* a = converterMenu_->addAction(text);
+    a->setCheckable(true);
+    a->setData(path);
+    a->setChecked(path.compare(chosen, Qt::CaseInsensitive) == 0);
+    converterGroup_->addAction(a);
+    return a;
+  };
+  add(tr("First converter found"), QString());
+  bool chosenPresent = chosen.isEmpty();
+  for (const HidInterfaceInfo& info : ctx_.link->transport().Enumerate()) {
+    if (!IsAcceptedIdentity(info.vendorId, info.productId)) continue;
+    add(tr("%1 V%2.%3, serial number %4, %5")
+            .arg(VisibleDeviceText(info.product))
+            .arg(info.version >> 8)
+            .arg(info.version & 0xFFu)
+            .arg(VisibleDeviceText(info.serialNumber), info.path),
+        info.path);
+    chosenPresent = chosenPresent || info.path.compare(chosen, Qt::CaseInsensitive) == 0;
+  }
+  // The chosen one is away: it stays chosen, and is found again when it comes back.
+  if (!chosenPresent) add(tr("%1 (not present)").arg(chosen), chosen);
+}
+
+void DeviceUi::ChooseConverter(const QString& path) {
+  if (path.compare(ctx_.link->pathFilter(), Qt::CaseInsensitive) == 0 && ctx_.link->deviceOpen()) return;
+  if (ctx_.worker && ctx_.worker->runState() != kRunIdle) {
+    // A job works on the open converter: it keeps it until the job has ended.
+    ctx_.SetStatus(tr("The converter can be changed when the running job has ended."));
+    UpdateConverterMenu();
+    return;
+  }
+  ctx_.link->setPathFilter(path);
+  FindDevice();
+  UpdateConverterMenu();
+}
+
 void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
+  UpdateConverterMenu();
   if (auto steps = std::exchange(afterFirstSearch_, nullptr)) {
     // The first search has ended: the start-up's own steps search for the device.
     steps();

@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 
+class QActionGroup;
+class QMenu;
+
 namespace dalvo {
 
 struct WindowContext;
@@ -48,6 +51,16 @@ class DeviceUi : public QObject {
   // steps can run now. Needs the notifications.
   bool DeferUntilFirstSearch(std::function<void()> steps);
 
+  // The Device menu's "Converter" choice (objectName converterMenu): "First
+  // converter found" (the search's own rule, the default) and every converter
+  // of the family present, as "model version, serial number, path"; choosing
+  // one makes the search look at that one only. The entries follow hot-plug.
+  void AddConverterMenu(QMenu* deviceMenu);
+  // The entries again, from the interfaces present now.
+  void UpdateConverterMenu();
+  // Uses the converter at path (empty: the first found again) and searches.
+  void ChooseConverter(const QString& path);
+
   // The status text for a device address that cannot be reached.
   static QString UnreachableText(const QString& path, const QString& problem);
 
@@ -60,6 +73,8 @@ class DeviceUi : public QObject {
   std::unique_ptr<DeviceMonitor> monitor_;
   std::function<void()> afterFirstSearch_;
   QString unreachableText_;   // the status text last shown for an unreachable device
+  QMenu* converterMenu_ = nullptr;
+  QActionGroup* converterGroup_ = nullptr;
 };
 
 }  // namespace dalvo

@@ -83,6 +83,9 @@ TEST_F(SelectionTest, PicksTheOnlyOneThePathOrSaysWhy) {
       {"two, the second picked", true, true, "b/inproc:0", Selection::Kind::One, "B-2"},
       {"picked ignoring case", true, true, "A/INPROC:0", Selection::Kind::One, "A-1"},
       {"picked path not present", true, true, "c/inproc:0", Selection::Kind::NotThere, ""},
+      {"picked by serial number", true, true, "serial:B-2", Selection::Kind::One, "B-2"},
+      {"serial number compared exactly", true, true, "serial:b-2", Selection::Kind::NotThere, ""},
+      {"picked serial number unplugged", true, false, "serial:B-2", Selection::Kind::NotThere, ""},
       {"picked one unplugged", true, false, "b/inproc:0", Selection::Kind::NotThere, ""},
       {"one left, none picked", false, true, "", Selection::Kind::One, "B-2"},
       {"none present", false, false, "", Selection::Kind::None, ""},
@@ -95,7 +98,9 @@ TEST_F(SelectionTest, PicksTheOnlyOneThePathOrSaysWhy) {
     link.Close();
     const OpenOutcome o = OpenSelectedDevice(link, QString::fromLatin1(c.picked));
     EXPECT_EQ(o.selection.kind, c.kind);
-    EXPECT_EQ(o.selection.candidates.size(), std::size_t(c.aPlugged) + std::size_t(c.bPlugged));
+    if (c.kind != Selection::Kind::One || PickedSerial(QString::fromLatin1(c.picked)).isNull()) {
+      EXPECT_EQ(o.selection.candidates.size(), std::size_t(c.aPlugged) + std::size_t(c.bPlugged));
+    }
     EXPECT_EQ(link.deviceOpen(), *c.openedSerial != 0);
     if (*c.openedSerial == 0) continue;
     EXPECT_EQ(link.serialNumber(), QString::fromLatin1(c.openedSerial));
@@ -119,6 +124,18 @@ TEST_F(SelectionTest, PickedPathIsKeptForTheSearchAfterAReturn) {
   b->Replug();
   EXPECT_TRUE(link.FindDevice().opened);
   EXPECT_EQ(link.serialNumber(), QStringLiteral("B-2"));
+}
+
+// Two units with the same serial number: a pick by it is not taken, and both
+// are named, with their paths, for a pick by path.
+TEST_F(SelectionTest, ASerialNumberTwoUnitsShareIsNoPick) {
+  vdev::Identity same = b->identity();
+  same.serial = QStringLiteral("A-1");
+  b->SetIdentity(same);
+  const Selection s = SelectDevice(link.transport().Enumerate(), QStringLiteral("serial:A-1"));
+  EXPECT_EQ(s.kind, Selection::Kind::Several);
+  ASSERT_EQ(s.candidates.size(), 2u);
+  EXPECT_EQ(UnitText(s.candidates[1]), QStringLiteral("A-1 at b/inproc:0 (Key-Ser V1.5)"));
 }
 
 }  // namespace

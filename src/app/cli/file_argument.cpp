@@ -1,0 +1,68 @@
+#include "app/cli/file_argument.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace dalvo::cli {
+
+FileArgument::FileArgument(QString argument) : argument_(std::move(argument)), path_(argument_), shown_(argument_) {}
+
+bool FileArgument::PrepareRead(QString* error) {
+  if (!standardStream()) return true;
+  shown_ = QCoreApplication::translate("CommandLine", "standard input");
+  dir_ = std::make_unique<QTemporaryDir>();
+  path_ = dir_->filePath(QStringLiteral("stdin.ini"));
+  QFile in, out(path_);
+  if (!dir_->isValid() || !in.open(stdin, QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+    if (error) *error = QCoreApplication::translate("CommandLine", "Standard input cannot be read: no temporary file can be made.");
+    return false;
+  }
+  // Read in pieces: standard input may be a pipe of unknown length.
+  while (true) {
+    const QByteArray piece = in.read(1 << 16);
+    if (piece.isEmpty()) break;
+    if (out.write(piece) != piece.size()) {
+      if (error) *error = QCoreApplication::translate("CommandLine", "Standard input cannot be read: %1").arg(out.errorString());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FileArgument::PrepareWrite(QString* error) {
+  if (!standardStream()) return true;
+  shown_ = QCoreApplication::translate("CommandLine", "standard output");
+  dir_ = std::make_unique<QTemporaryDir>();
+  path_ = dir_->filePath(QStringLiteral("stdout.ini"));
+  if (!dir_->isValid()) {
+    if (error) *error = QCoreApplication::translate("CommandLine", "Standard output cannot be written: no temporary file can be made.");
+    return false;
+  }
+  return true;
+}
+
+bool FileArgument::FinishWrite(QString* error) const {
+  if (!standardStream()) return true;
+  QFile f(path_);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = QCoreApplication::translate("CommandLine", "Standard output cannot be written: %1").arg(f.errorString());
+    return false;
+  }
+  const QByteArray bytes = f.readAll();
+  const bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                           static_cast<size_t>(bytes.size()) &&
+                       std::fflush(stdout) == 0;
+  if (!written && error) *error = QCoreApplication::translate("CommandLine", "Standard output cannot be written.");
+  return written;
+}
+
+QString FileArgument::Shown(QString text) const {
+  if (!standardStream() || path_.isEmpty()) return text;
+  text.replace(path_, shown_);
+  text.replace(QFileInfo(path_).fileName(), shown_);
+  return text;
+}
+
+}  // namespace dalvo::cli
