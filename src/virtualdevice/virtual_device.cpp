@@ -644,16 +644,28 @@ void VirtualDevice::ScheduleRestart(int delayMs, uint8_t newMode) {
   // Runs with mu_ held: only schedules. The restart leaves the bus, switches
   // program, and comes back after the off-bus time.
   const int offBus = timing_.offBusMs;
-  Schedule(delayMs, [this, newMode, offBus] {
-    if (offBus > 0) {
-      SetPresence(false, offBus, newMode);
-    } else {
-      std::lock_guard lock(mu_);
-      mode_ = newMode;
-      upgrade_ = UpgradeState{};
-      ++restarts_;
+  Schedule(delayMs, [this, newMode, offBus] { Restart(newMode, offBus, 0); });
+}
+
+void VirtualDevice::Restart(uint8_t newMode, int offBus, int waitedMs) {
+  // A device sends what it has answered before it restarts: while answers are
+  // still queued (not yet taken by the bus), the restart waits for them.
+  constexpr int kMostAnswerWaitMs = 200;
+  {
+    std::lock_guard lock(mu_);
+    if (plugged_ && !answers_.empty() && waitedMs < kMostAnswerWaitMs) {
+      Schedule(1, [this, newMode, offBus, waitedMs] { Restart(newMode, offBus, waitedMs + 1); });
+      return;
     }
-  });
+  }
+  if (offBus > 0) {
+    SetPresence(false, offBus, newMode);
+  } else {
+    std::lock_guard lock(mu_);
+    mode_ = newMode;
+    upgrade_ = UpgradeState{};
+    ++restarts_;
+  }
 }
 
 int VirtualDevice::AddPresenceListener(PresenceListener listener) {

@@ -231,6 +231,7 @@ class VirtualDevice {
   void HandleLoader(uint8_t code, uint8_t length, const uint8_t* payload);
   void HandleUpgradeData(uint8_t length, const uint8_t* payload);
   void ScheduleRestart(int delayMs, uint8_t newMode);
+  void Restart(uint8_t newMode, int offBus, int waitedMs);   // on the timer thread
   void SetPresence(bool plugged, int replugAfterMs, std::optional<uint8_t> newMode);
 
   void Schedule(int delayMs, std::function<void()> event);
