@@ -25,6 +25,7 @@
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
 #include "testwin/ui/dialig_test.h"
+#include "testwin/ui/console_bars.h"
 #include "testwin/ui/test_window_ui.h"
 #include "support/bench_support.h"
 #include "virtualdevice/inprocess_transport.h"
