@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -78,14 +79,14 @@ QLabel* ValueLabel(QWidget* owner, int id, const QString& description) {
 // Keeps a label as wide as the widest of texts, so that a change of its text
 // moves nothing beside it.
 void ReserveWidth(QLabel* label, const QStringList& texts) {
+  const QFontMetrics fm(label->font());
+  QString widest;
+  for (const QString& t : texts)
+    if (fm.horizontalAdvance(t) > fm.horizontalAdvance(widest)) widest = t;
   const QString shown = label->text();
-  int widest = 0;
-  for (const QString& t : texts) {
-    label->setText(t);
-    widest = std::max(widest, label->sizeHint().width());
-  }
+  label->setText(widest);
+  label->setMinimumWidth(label->sizeHint().width());
   label->setText(shown);
-  label->setMinimumWidth(widest);
 }
 
 QStringList Numbers(int from, int to) {
