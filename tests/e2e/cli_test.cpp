@@ -237,9 +237,11 @@ class CommandLineTest : public QObject {
     QVERIFY2(device.TraceCount("in  CMD_LIST_WRITE") == 0, qPrintable(device.Trace().right(2000)));
     QCOMPARE(device.Console("clear"), QString("ok"));
 
+#if defined(Q_OS_LINUX)
     r = Run({"read", "serial", "--device", dev, "--trace", "/dev/full"});
     EXPECT_RUN(r, 8);
     QVERIFY2(r.err.contains("/dev/full"), qPrintable(Describe(r)));
+#endif
 
     r = Run({"reset", "--device", dev});
     EXPECT_RUN(r, 0);
@@ -411,6 +413,9 @@ class CommandLineTest : public QObject {
 
   // Ctrl+C in the middle of a job cancels it and ends with 130.
   void interruptCancelsTheJob() {
+#if !defined(Q_OS_UNIX)
+    QSKIP("Ctrl+C is sent with a signal (POSIX)");
+#endif
     QTemporaryDir dir;
     DeviceProgram device({"--model", "Lum-Ser"});
     QVERIFY2(device.started(), qPrintable(device.error()));
@@ -420,7 +425,9 @@ class CommandLineTest : public QObject {
                {"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()});
     QVERIFY(tool.waitForStarted(10000));
     QVERIFY2(device.WaitForTrace("in  CMD_UPGRADE_DATA", 5, 60000), qPrintable(device.Trace().right(2000)));
+#if defined(Q_OS_UNIX)
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+#endif
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 130);
