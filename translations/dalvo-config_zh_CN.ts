@@ -1470,6 +1470,16 @@ The switch configuration can output the scene to see the effect!</source>
         <source>Can only send a maximum of 59 bytes at a time!</source>
         <translation>一次最多只能发送 59 个字节！</translation>
     </message>
+    <message>
+        <source>%1 already exists.<byte value="xd"/>
+Do you want to replace it?</source>
+        <translation>%1 已存在。<byte value="xd"/>
+要替换它吗？</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CmdListUi</name>

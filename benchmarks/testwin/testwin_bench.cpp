@@ -2,9 +2,13 @@
 // and the program's own pacing:
 //  1. fader latency: from a fader change on the window thread to the start of
 //     the write of its CMD_DMX_WRITE frame (in-process device);
-//  2. CPU of the tool (this process: windows and worker) over 10 s with the
+//  2. CPU of the tool (this process: windows and worker) over 20 s with the
 //     test window open in output mode and no fader moving, against the device
-//     program over the virtual link (so the device's own CPU is not counted).
+//     program over the virtual link (so the device's own CPU is not counted);
+//     then the same with a 25 ms timer driving the window's display refresh
+//     (OnTimer), as the window did before its display learnt to sleep at rest
+//     in output mode. Target: at most 0.1 % of one core, as the main window at
+//     rest.
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
@@ -24,6 +28,7 @@
 #include "device/transports.h"
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
+#include "testwin/ui/console_bars.h"
 #include "testwin/ui/dialig_test.h"
 #include "testwin/ui/test_window_ui.h"
 #include "support/bench_support.h"
@@ -132,7 +137,7 @@ void OpenWindowCpu() {
       const uint64_t passes = dlg.worker().passCount();
       const double a = OwnCpuSeconds();
       const auto t0 = Clock::now();
-      Spin(10000);
+      Spin(20000);
       const double b = OwnCpuSeconds();
       const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
       std::printf("CPU of the tool %s over %.1f s: %.3f s CPU (%.3f %% of one core); worker passes: %llu; run state %d\n",
@@ -144,6 +149,14 @@ void OpenWindowCpu() {
     CDialigTest* tw = OpenTestWindow(dlg);
     Spin(2000);   // the whole image is sent; nothing moves from here on
     measure("with the test window open (output mode, no fader moving)");
+    {
+      // The former behaviour: the display refresh every 25 ms whatever happens.
+      QTimer always;
+      always.setInterval(25);
+      QObject::connect(&always, &QTimer::timeout, tw, &CDialigTest::OnTimer);
+      always.start();
+      measure("with the test window open, display refreshed every 25 ms (former behaviour)");
+    }
     tw->reject();
   }
   device.kill();

@@ -143,7 +143,7 @@ QString DeviceLink::pathFilter() const {
 
 FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>& onCandidate) {
   FindResult result;
-  deviceOpen_.store(false);
+  SetOpen(false);
 
   const std::vector<HidInterfaceInfo> interfaces = transport_->Enumerate();
   const QString only = pathFilter();
@@ -194,7 +194,7 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
   if (candidate->manufacturer.compare(vendor, Qt::CaseInsensitive) == 0) {
     // Open closes an earlier opening first. A failed open counts as not found.
     if (transport_->Open(candidate->path)) {
-      deviceOpen_.store(true);
+      SetOpen(true);
       result.opened = true;
     } else {
       transport_->Close();
@@ -215,13 +215,31 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
 bool DeviceLink::OnRemoved(const QString& path) {
   if (!deviceOpen_.load()) return false;
   if (path.compare(devicePath(), Qt::CaseInsensitive) != 0) return false;
-  deviceOpen_.store(false);
+  SetOpen(false);
   transport_->Close();
   return true;
 }
 
+int DeviceLink::AddOpenListener(std::function<void(bool open)> fn) {
+  std::lock_guard lock(listenerMutex_);
+  openListeners_.emplace_back(++nextListenerId_, std::move(fn));
+  return nextListenerId_;
+}
+
+void DeviceLink::RemoveOpenListener(int id) {
+  std::lock_guard lock(listenerMutex_);
+  std::erase_if(openListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void DeviceLink::SetOpen(bool open) {
+  if (deviceOpen_.exchange(open) == open) return;
+  // Held while the listeners run: a listener being removed waits for them.
+  std::lock_guard lock(listenerMutex_);
+  for (const auto& [id, fn] : openListeners_) fn(open);
+}
+
 void DeviceLink::Close() {
-  deviceOpen_.store(false);
+  SetOpen(false);
   transport_->Close();
 }
 

@@ -64,6 +64,11 @@ class DeviceLink {
 
   // --- link state -----------------------------------------------------------
   bool deviceOpen() const { return deviceOpen_.load(); }
+  // fn runs each time the device-open flag changes, on the thread that changes
+  // it (a search, a removal or Close), with the new value. Returns an id for
+  // RemoveOpenListener; after that returns, fn is not running and never runs.
+  int AddOpenListener(std::function<void(bool open)> fn);
+  void RemoveOpenListener(int id);
   uint8_t cmdAreaLimit() const { return cmdAreaLimit_.load(); }       // 32 or 52
   uint8_t firmwareVersion() const { return firmwareVersion_.load(); } // major*10+minor mod 256
   uint16_t firmwareVersionRaw() const { return firmwareVersionRaw_.load(); }
@@ -169,6 +174,11 @@ class DeviceLink {
   std::unique_ptr<FrameTrace> trace_;
   QString traceFailure_;
   std::function<void(const QString&)> traceFailureCallback_;
+
+  void SetOpen(bool open);
+  std::mutex listenerMutex_;
+  std::vector<std::pair<int, std::function<void(bool)>>> openListeners_;
+  int nextListenerId_ = 0;
 
   mutable std::mutex stateMutex_;
   std::atomic<bool> deviceOpen_{false};

@@ -28,6 +28,13 @@ QString RecordingDialogs::GetOpenFileName(QWidget*, const QString& title, const 
 
 QString RecordingDialogs::GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
                                           const QString& filter) {
+  lastSaveDialogPrompts = true;
+  return GetOpenFileName(owner, title, dir, filter);
+}
+
+QString RecordingDialogs::GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
+                                                           const QString& filter) {
+  lastSaveDialogPrompts = false;
   return GetOpenFileName(owner, title, dir, filter);
 }
 

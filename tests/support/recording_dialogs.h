@@ -24,6 +24,8 @@ class RecordingDialogs : public UserDialogs {
                           const QString& filter) override;
   QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
                           const QString& filter) override;
+  QString GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
+                                           const QString& filter) override;
 
   // Answers, used in order; an empty queue answers No / cancel.
   std::deque<bool> yesNoAnswers;
@@ -36,6 +38,8 @@ class RecordingDialogs : public UserDialogs {
 
   // The last file dialog's title, folder and filter.
   QString lastDialogTitle, lastDialogDir, lastDialogFilter;
+  // Whether the last save dialog would itself have asked before replacing a file.
+  bool lastSaveDialogPrompts = false;
   std::vector<ShownMessage> questions;
 
  private:

@@ -119,7 +119,8 @@ void CmdListUi::SetUp() {
     m_cmdList->setColumnWidth(c, widths[c]);
     m_cmdList->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
   }
-  m_cmdList->header()->setStretchLastSection(false);
+  // The remarks take the rest of the width (no empty band after the columns).
+  m_cmdList->header()->setStretchLastSection(true);
 
   // 32 rows with their line number, mode-0 range and a cleared check box.
   m_cmdList->clear();

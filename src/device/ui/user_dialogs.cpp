@@ -49,4 +49,10 @@ QString QtUserDialogs::GetSaveFileName(QWidget* owner, const QString& title, con
                                       QFileDialog::DontUseNativeDialog);
 }
 
+QString QtUserDialogs::GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
+                                                        const QString& filter) {
+  return QFileDialog::getSaveFileName(owner, title, dir, filter, nullptr,
+                                      QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+}
+
 }  // namespace dalvo

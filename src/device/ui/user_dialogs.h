@@ -22,11 +22,17 @@ class UserDialogs {
     return AskYesNo(owner, text, caption);
   }
   // File dialogs; an empty result means cancelled. filter is in Qt form
-  // ("CmdList (*.ini)"). confirmOverwrite: ask before replacing a file.
+  // ("CmdList (*.ini)"). The save dialog asks before replacing a file.
   virtual QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
                                   const QString& filter) = 0;
   virtual QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
                                   const QString& filter) = 0;
+  // A save dialog that does not ask about an existing file: for a caller that
+  // completes the chosen name (adds a suffix) and asks about the final one.
+  virtual QString GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
+                                                   const QString& filter) {
+    return GetSaveFileName(owner, title, dir, filter);
+  }
 };
 
 // The real dialogs of Qt.
@@ -39,6 +45,8 @@ class QtUserDialogs : public UserDialogs {
                           const QString& filter) override;
   QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
                           const QString& filter) override;
+  QString GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
+                                           const QString& filter) override;
 };
 
 // The standard caption of the tool's message boxes.

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -32,6 +34,7 @@
 #include "device/ui/window_context.h"
 #include "testwin/live_dmx_jobs.h"
 #include "testwin/scene_file.h"
+#include "testwin/ui/console_bars.h"
 #include "testwin/uart_to_dmx.h"
 
 namespace dalvo {
@@ -63,6 +66,35 @@ T* Named(T* w, int id, const QString& description) {
   return w;
 }
 
+// A label that shows a value: an assistive technology reads the shown text as
+// its name and the description says what it is.
+QLabel* ValueLabel(QWidget* owner, int id, const QString& description) {
+  auto* l = new QLabel(owner);
+  l->setObjectName(ControlName(id));
+  l->setProperty("controlId", id);
+  l->setAccessibleDescription(description);
+  return l;
+}
+
+// Keeps a label as wide as the widest of texts, so that a change of its text
+// moves nothing beside it.
+void ReserveWidth(QLabel* label, const QStringList& texts) {
+  const QFontMetrics fm(label->font());
+  QString widest;
+  for (const QString& t : texts)
+    if (fm.horizontalAdvance(t) > fm.horizontalAdvance(widest)) widest = t;
+  const QString shown = label->text();
+  label->setText(widest);
+  label->setMinimumWidth(label->sizeHint().width());
+  label->setText(shown);
+}
+
+QStringList Numbers(int from, int to) {
+  QStringList out;
+  for (int n = from; n <= to; ++n) out << QString::number(n);
+  return out;
+}
+
 QPushButton* Button(QWidget* owner, int id, const QString& text) {
   auto* b = Named(new QPushButton(text, owner), id, text);
   b->setAutoDefault(false);   // Enter presses no button and does not close the window
@@ -84,6 +116,12 @@ void KeepPositionAtEndActions(QScrollBar* bar) {
   });
 }
 
+QString OutputModeText() { return QCoreApplication::translate("dalvo::CDialigTest", "RS485/232--To->DMX512 output mode"); }
+QString SignalText(bool ok) {
+  return ok ? QCoreApplication::translate("dalvo::CDialigTest", "Receive mode: DMX signal-OK!")
+            : QCoreApplication::translate("dalvo::CDialigTest", "Receive mode: No DMX signal-Err");
+}
+
 QString RecordedText(int n) {
   return QCoreApplication::translate("TestWindow", "Recorded current static scene to device: Scene%1").arg(n);
 }
@@ -103,9 +141,13 @@ CDialigTest::CDialigTest(WindowContext& ctx, LiveDmxJobs& jobs, std::function<QS
   timer_ = new QTimer(this);
   timer_->setInterval(kTimerMs);
   connect(timer_, &QTimer::timeout, this, &CDialigTest::OnTimer);
+  // The status line follows the device as it comes and goes (from any thread).
+  openListener_ = ctx_.link->AddOpenListener([this](bool) {
+    QMetaObject::invokeMethod(this, &CDialigTest::UpdateStatusText, Qt::QueuedConnection);
+  });
 }
 
-CDialigTest::~CDialigTest() = default;
+CDialigTest::~CDialigTest() { ctx_.link->RemoveOpenListener(openListener_); }
 
 void CDialigTest::BuildControls() {
   auto* top = new QHBoxLayout(this);
@@ -113,31 +155,32 @@ void CDialigTest::BuildControls() {
   // --- the DMX console --------------------------------------------------------
   auto* console = new QGroupBox(tr("USB<-->DMX512  (Send/Receive DMX512 signal)"), this);
   auto* cg = new QGridLayout(console);
+  // The label columns are as wide as their widest text: the faders stay put
+  // under the mouse while the start channel or a value changes.
+  const QStringList channelTexts = Numbers(1, kStartMax + kFaders - 1), valueTexts = Numbers(0, kFaderMax);
   for (int i = 0; i < kFaders; ++i) {
-    auto* f = Named(new QScrollBar(Qt::Vertical, console), 1076 + i, tr("Fader %1").arg(i + 1));
-    f->setRange(0, kFaderMax);
-    f->setSingleStep(1);
-    f->setPageStep(5);
-    f->setValue(kFaderMax);
+    auto* f = Named(new LevelFader(console), 1076 + i, tr("Fader %1").arg(i + 1));
     f->setMinimumHeight(160);
     KeepPositionAtEndActions(f);
     connect(f, &QScrollBar::valueChanged, this, [this, i](int position) { OnVScroll(i, position); });
     m_fader[static_cast<std::size_t>(i)] = f;
     cg->addWidget(f, 0, i + 1, Qt::AlignHCenter);
 
-    auto* ch = Named(new QLabel(QStringLiteral("001"), console), 1093 + i, QStringLiteral("CH %1").arg(i + 1));
+    auto* ch = ValueLabel(console, 1093 + i, QStringLiteral("CH %1").arg(i + 1));
     ch->setAlignment(Qt::AlignCenter);
+    ReserveWidth(ch, channelTexts);
     m_chLabel[static_cast<std::size_t>(i)] = ch;
     cg->addWidget(ch, 1, i + 1);
-    auto* val = Named(new QLabel(QStringLiteral("001"), console), 1085 + i, tr("Val %1").arg(i + 1));
+    auto* val = ValueLabel(console, 1085 + i, tr("Val %1").arg(i + 1));
     val->setAlignment(Qt::AlignCenter);
+    ReserveWidth(val, valueTexts);
     m_valLabel[static_cast<std::size_t>(i)] = val;
     cg->addWidget(val, 2, i + 1);
   }
   cg->addWidget(new QLabel(QStringLiteral("CH:"), console), 1, 0);
   cg->addWidget(new QLabel(tr("Val:"), console), 2, 0);
 
-  startBar_ = Named(new QScrollBar(Qt::Horizontal, console), kStartBar, tr("Set Start Channel"));
+  startBar_ = Named(new StepScrollBar(Qt::Horizontal, console), kStartBar, tr("Set Start Channel"));
   startBar_->setRange(1, kStartMax);
   startBar_->setSingleStep(1);
   startBar_->setPageStep(8);
@@ -165,7 +208,8 @@ void CDialigTest::BuildControls() {
   for (auto* b : {fromCh1, zero, full}) fills->addWidget(b);
   cg->addLayout(fills, 5, 0, 1, kFaders + 1);
 
-  status_ = Named(new QLabel(console), kStatus, tr("DMX status"));
+  status_ = ValueLabel(console, kStatus, tr("DMX status"));
+  ReserveWidth(status_, {NoDeviceText(), OutputModeText(), SignalText(true), SignalText(false)});
   cg->addWidget(status_, 6, 0, 1, kFaders + 1);
   top->addWidget(console);
 
@@ -241,6 +285,15 @@ void CDialigTest::BuildControls() {
   connect(create, &QPushButton::clicked, this, &CDialigTest::OnBnClickedCreateCmd11);
   right->addWidget(builder);
   top->addLayout(right);
+
+  // Tab goes along the console (faders 1 to 8, the start bar, its buttons),
+  // then the scene buttons and the debug command.
+  std::vector<QWidget*> order(m_fader.begin(), m_fader.end());
+  order.push_back(startBar_);
+  for (int id : {kSave, kImport, kFillFromCh1, kFillZero, kFillFull}) order.push_back(MustCtl<QWidget>(this, id));
+  for (int id : kRecordIds) order.push_back(MustCtl<QWidget>(this, id));
+  order.push_back(debugCmd);
+  for (std::size_t k = 1; k < order.size(); ++k) setTabOrder(order[k - 1], order[k]);
 }
 
 bool CDialigTest::ReceiveMode() const { return (ctx_.state->dmxReceive.load() & 1u) != 0; }
@@ -250,7 +303,7 @@ void CDialigTest::Message(const QString& text) {
 }
 
 void CDialigTest::PlaceFader(int i, int position) {
-  QScrollBar* f = fader(i);
+  LevelFader* f = fader(i);
   if (f->value() == position) return;
   placing_ = true;
   f->setValue(position);
@@ -274,7 +327,13 @@ void CDialigTest::OnInitDialog() {
   }
   RefreshFaders();
   ctx_.worker->SetRunState(ReceiveMode() ? kRunReceive : kRunLiveOutput);
-  timer_->start();
+  // Receive mode shows what the worker reads, so the display polls. In output
+  // mode only this window writes the image and it redraws what it changes; the
+  // status follows the device-open flag: nothing to poll, no timer.
+  if (ReceiveMode())
+    timer_->start();
+  else
+    timer_->stop();
   UpdateStatusText();
 
   // The debug sender and the command builder.
@@ -309,11 +368,9 @@ void CDialigTest::UpdateStatusText() {
   if (!ctx_.link->deviceOpen())
     text = NoDeviceText();
   else if (!ReceiveMode())
-    text = tr("RS485/232--To->DMX512 output mode");
-  else if (ctx_.state->dmxSignalOk.load() != 0)
-    text = tr("Receive mode: DMX signal-OK!");
+    text = OutputModeText();
   else
-    text = tr("Receive mode: No DMX signal-Err");
+    text = SignalText(ctx_.state->dmxSignalOk.load() != 0);
   if (status_->text() != text) status_->setText(text);
 }
 
@@ -397,10 +454,17 @@ QString CDialigTest::SceneFolder() const {
 }
 
 void CDialigTest::OnBnClickedSaveScene() {
-  const QString chosen = ctx_.dialogs->GetSaveFileName(this, tr("Save Scene file"), SceneFolder(),
-                                                       tr("scene file(*.dmx)"));
+  // The dialog does not ask about the name typed: ".dmx" may be added to it.
+  const QString chosen = ctx_.dialogs->GetSaveFileNameNoOverwritePrompt(this, tr("Save Scene file"), SceneFolder(),
+                                                                        tr("scene file(*.dmx)"));
   if (chosen.isEmpty()) return;
   const QString path = SceneSavePath(chosen);
+  // An existing scene is replaced only when the user says so.
+  if (QFileInfo::exists(path) &&
+      !ctx_.dialogs->AskYesNo(this, tr("%1 already exists.\r\nDo you want to replace it?")
+                                        .arg(QDir::toNativeSeparators(path)),
+                              StandardCaption()))
+    return;
   QString error;
   if (!SaveSceneFile(path, ctx_.state->dmx, &error))
     Message(tr("Failed to save the scene file!\r\n%1").arg(QDir::toNativeSeparators(path)));
@@ -408,7 +472,8 @@ void CDialigTest::OnBnClickedSaveScene() {
 
 void CDialigTest::OnBnClickedImportScene() {
   const QString path = ctx_.dialogs->GetOpenFileName(this, tr("Open file"), SceneFolder(),
-                                                     tr("Scene file(*.dmx)"));
+                                                     tr("Scene file(*.dmx)") + QStringLiteral(";;") +
+                                                         tr("All files (*)"));
   if (path.isEmpty()) return;
   // A file that cannot be read changes nothing; the image is sent all the same.
   LoadSceneFile(path, ctx_.state->dmx);

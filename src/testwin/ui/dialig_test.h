@@ -16,6 +16,7 @@ class QTimer;
 
 namespace dalvo {
 
+class LevelFader;
 class LiveDmxJobs;
 struct WindowContext;
 
@@ -36,7 +37,7 @@ class CDialigTest : public QDialog {
   void RefreshFaders();
   void UpdateStatusText();
 
-  QScrollBar* fader(int i) const { return m_fader[static_cast<std::size_t>(i)]; }
+  LevelFader* fader(int i) const { return m_fader[static_cast<std::size_t>(i)]; }
   QScrollBar* startBar() const { return startBar_; }
 
  public slots:
@@ -84,13 +85,14 @@ class CDialigTest : public QDialog {
   std::function<QString()> sceneFolder_;
   std::function<QColor()> background_;
 
-  std::array<QScrollBar*, 8> m_fader{};
+  std::array<LevelFader*, 8> m_fader{};
   std::array<QLabel*, 8> m_chLabel{};
   std::array<QLabel*, 8> m_valLabel{};
   QScrollBar* startBar_ = nullptr;
   QLabel* status_ = nullptr;
   QTimer* timer_ = nullptr;
   bool placing_ = false;   // the program moves a fader or the start bar
+  int openListener_ = 0;   // on the device link: the status line follows the device
 };
 
 }  // namespace dalvo

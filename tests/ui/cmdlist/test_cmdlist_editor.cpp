@@ -104,7 +104,13 @@ class CmdListEditorTest : public QObject {
     const int widths[] = {115, 40, 450, 40, 45, 140};
     for (int c = 0; c < 6; ++c) {
       QCOMPARE(list()->headerItem()->text(c), QString(headers[c]));
-      QCOMPARE(list()->columnWidth(c), widths[c]);
+      if (c < 5) QCOMPARE(list()->columnWidth(c), widths[c]);
+    }
+    // The remarks take the rest of the width, at a wide and a narrow window.
+    for (int width : {1600, 1000}) {
+      w()->resize(width, w()->height());
+      QTRY_COMPARE(list()->header()->sectionPosition(5) + list()->columnWidth(5), list()->viewport()->width());
+      QVERIFY(list()->columnWidth(5) > 140);
     }
     QCOMPARE(list()->topLevelItemCount(), 32);
     for (int r = 0; r < 32; ++r) {

@@ -12,6 +12,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QApplication>
+#include <deque>
+#include <QLayout>
+#include <QTimer>
 
 #include "app/dalvo_dlg.h"
 #include "device/frame.h"
@@ -19,6 +23,7 @@
 #include "device/ui/user_dialogs.h"
 #include "support/recording_dialogs.h"
 #include "support/test_window.h"
+#include "testwin/ui/console_bars.h"
 #include "testwin/ui/dialig_test.h"
 #include "testwin/ui/test_window_ui.h"
 #include "virtualdevice/inprocess_transport.h"
@@ -61,6 +66,20 @@ class TestWindowTest : public QObject {
   }
   template <class T = QWidget>
   T* ctl(int id) const { return MustCtl<T>(tw(), id); }
+  static QString accessibleText(QWidget* w, QAccessible::Text t) {
+    return QAccessible::queryAccessibleInterface(w)->text(t);
+  }
+  // The frame that sets one channel (1..512) to a value.
+  static Bytes ChannelFrame(int channel, int value) {
+    return {0x31, 4, uint8_t((channel - 1) >> 8), uint8_t(channel - 1), 0x01, uint8_t(value)};
+  }
+  // The CMD_DMX_WRITE frames sent from now on, once the worker has been quiet.
+  std::vector<Bytes> writesAfter(const std::function<void()>& act) {
+    device_->clearReceived();
+    act();
+    QTest::qWait(kQuietMs);
+    return frames(CMD_DMX_WRITE);
+  }
   QString text(int id) const {
     if (auto* e = Ctl<QLineEdit>(tw(), id)) return e->text();
     if (auto* l = Ctl<QLabel>(tw(), id)) return l->text();
@@ -129,6 +148,11 @@ class TestWindowTest : public QObject {
       QCOMPARE(tw()->fader(i)->accessibleDescription(), QString("Fader %1").arg(i + 1));
       QCOMPARE(ctl(1093 + i)->accessibleDescription(), QString("CH %1").arg(i + 1));
       QCOMPARE(ctl(1085 + i)->accessibleDescription(), QString("Val %1").arg(i + 1));
+      // A screen reader hears the shown texts and the level.
+      QCOMPARE(accessibleText(ctl(1093 + i), QAccessible::Name), QString::number(21 + i));
+      QCOMPARE(accessibleText(ctl(1085 + i), QAccessible::Name), QString::number(20 + i));
+      QCOMPARE(accessibleText(ctl(1085 + i), QAccessible::Description), QString("Val %1").arg(i + 1));
+      QCOMPARE(QAccessible::queryAccessibleInterface(tw()->fader(i))->valueInterface()->currentValue().toInt(), 20 + i);
     }
     QTRY_COMPARE(text(1101), QString("RS485/232--To->DMX512 output mode"));
 
@@ -185,7 +209,7 @@ class TestWindowTest : public QObject {
         {"page down at the bottom", [&] { QTest::keyClick(f3, Qt::Key_PageDown); }, 0},
         {"to the top is no move", [&] { QTest::keyClick(f3, Qt::Key_Home); }, 0},
         {"accessibility", [&] {
-           QAccessible::queryAccessibleInterface(f3)->valueInterface()->setCurrentValue(0);
+           QAccessible::queryAccessibleInterface(f3)->valueInterface()->setCurrentValue(255);
          }, 255},
         {"wheel down", [&] {
            QWheelEvent e(QPointF(3, 3), f3->mapToGlobal(QPointF(3, 3)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -208,6 +232,178 @@ class TestWindowTest : public QObject {
     }
     QTest::qWait(kQuietMs);
     QVERIFY(frames(CMD_DMX_WRITE).size() <= 1);
+  }
+
+  void keyboardReachesAndMovesTheFadersAndTheStartBar() {
+    open();
+    tw()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tw()));
+    // A click gives a fader the keyboard.
+    QTest::mouseClick(tw()->fader(0), Qt::LeftButton, {}, QPoint(tw()->fader(0)->width() / 2, 3));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tw()->fader(0)));
+
+    // Tab follows the layout: faders 2 to 8, the start bar, the buttons, the debug command.
+    std::vector<int> order{1077, 1078, 1079, 1080, 1081, 1082, 1083, 1084, 1116, 1117,
+                           1051, 1017, 1003, 1053, 1054, 1055, 1058, 1104, 1115, 1007};
+    for (int id : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->property("controlId").toInt(), id);
+    }
+    for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QCOMPARE(QApplication::focusWidget()->property("controlId").toInt(), *it);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tw()->fader(0)));
+
+    // Keys typed go to the focused control, through the same rule as the mouse.
+    auto type = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    tw()->fader(4)->setFocus();   // channel 5 at level 0
+    struct Key {
+      Qt::Key key;
+      int level;   // -1: no change, nothing sent
+    } keys[] = {{Qt::Key_Up, 1},        {Qt::Key_PageUp, 6}, {Qt::Key_Down, 5},   {Qt::Key_Left, 6},
+                {Qt::Key_Right, 5},     {Qt::Key_PageDown, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_Down, -1},
+                {Qt::Key_Home, -1},     {Qt::Key_End, -1}};
+    int level = 0;
+    for (const auto& k : keys) {
+      const auto sent = writesAfter([&] { type(k.key); });
+      if (k.level >= 0) {
+        level = k.level;
+        QCOMPARE(sent, std::vector<Bytes>{ChannelFrame(5, level)});
+      } else {
+        QVERIFY(sent.empty());
+      }
+      QCOMPARE(int(state().dmx[4].load()), level);
+      QCOMPARE(text(1089), QString::number(level));
+      QCOMPARE(QAccessible::queryAccessibleInterface(tw()->fader(4))->valueInterface()->currentValue().toInt(), level);
+    }
+    // Page Up near the top stops at the top.
+    state().dmx[4] = 252;
+    tw()->RefreshFaders();
+    QCOMPARE(writesAfter([&] { type(Qt::Key_PageUp); }), std::vector<Bytes>{ChannelFrame(5, 255)});
+
+    // The start bar: a line or eight channels a step; Home and End leave it.
+    tw()->startBar()->setFocus();
+    struct Bar {
+      Qt::Key key;
+      int start;
+    } bar[] = {{Qt::Key_Right, 2}, {Qt::Key_PageDown, 10}, {Qt::Key_Left, 9}, {Qt::Key_Down, 10}, {Qt::Key_Up, 9},
+               {Qt::Key_PageUp, 1}, {Qt::Key_PageUp, 1},   {Qt::Key_Left, 1}, {Qt::Key_End, 1},   {Qt::Key_Home, 1}};
+    for (const auto& b : bar) {
+      QVERIFY(writesAfter([&] { type(b.key); }).empty());
+      QCOMPARE(tw()->startBar()->value(), b.start);
+      QCOMPARE(int(state().faderStart.load()), b.start - 1);
+      QCOMPARE(text(1093), QString::number(b.start));
+      QCOMPARE(accessibleText(ctl(1100), QAccessible::Name), QString::number(b.start + 7));
+    }
+    tw()->startBar()->setValue(504);
+    type(Qt::Key_PageDown);
+    QCOMPARE(tw()->startBar()->value(), 505);
+    type(Qt::Key_Right);
+    QCOMPARE(tw()->startBar()->value(), 505);
+    QCOMPARE(text(1100), QString("512"));
+  }
+
+  void assistiveTechnologySetsTheLevel() {
+    state().dmx[10] = 40;
+    open();
+
+
+    // The start bar by its value: channels 9 to 16 on the faders.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tw()->startBar());
+    bar->valueInterface()->setCurrentValue(9);
+    QCOMPARE(text(1093), QString("9"));
+    QCOMPARE(accessibleText(ctl(1087), QAccessible::Name), QString("40"));
+
+    QAccessibleInterface* f = QAccessible::queryAccessibleInterface(tw()->fader(2));   // channel 11
+    QVERIFY(f->valueInterface() && f->actionInterface());
+    QCOMPARE(f->text(QAccessible::Name), QString("Fader 3"));
+    QCOMPARE(f->valueInterface()->minimumValue().toInt(), 0);
+    QCOMPARE(f->valueInterface()->maximumValue().toInt(), 255);
+    QCOMPARE(f->valueInterface()->currentValue().toInt(), 40);
+    QCOMPARE(f->text(QAccessible::Value), QString("40"));
+    QVERIFY(f->actionInterface()->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    QVERIFY(f->actionInterface()->actionNames().contains(QAccessibleActionInterface::decreaseAction()));
+
+    struct Step {
+      const char* how;
+      std::function<void()> act;
+      int level;
+    } steps[] = {
+        {"value 200", [&] { f->valueInterface()->setCurrentValue(200); }, 200},
+        {"increase", [&] { f->actionInterface()->doAction(QAccessibleActionInterface::increaseAction()); }, 201},
+        {"decrease", [&] { f->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction()); }, 200},
+        {"value above the top", [&] { f->valueInterface()->setCurrentValue(300); }, 255},
+        {"value 0", [&] { f->valueInterface()->setCurrentValue(0); }, 0},
+    };
+    for (const auto& st : steps) {
+      QCOMPARE(writesAfter(st.act), std::vector<Bytes>{ChannelFrame(11, st.level)});
+      QCOMPARE(int(state().dmx[10].load()), st.level);
+      QCOMPARE(f->valueInterface()->currentValue().toInt(), st.level);
+      QCOMPARE(tw()->fader(2)->value(), 255 - st.level);   // the thumb stays where the mouse puts that level
+      QCOMPARE(accessibleText(ctl(1087), QAccessible::Name), QString::number(st.level));
+    }
+    // At the bottom "decrease" changes nothing and sends nothing.
+    QVERIFY(writesAfter([&] { f->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction()); }).empty());
+    QCOMPARE(f->valueInterface()->currentValue().toInt(), 0);
+
+    // The status line says what it shows.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(ctl(1101));
+    QCOMPARE(status->text(QAccessible::Name), QString("RS485/232--To->DMX512 output mode"));
+    QCOMPARE(status->text(QAccessible::Description), QString("DMX status"));
+    dlg_->link().Close();
+    QTRY_COMPARE(status->text(QAccessible::Name), QString("USB device not found!"));
+  }
+
+  void nothingMovesWhenTheShownNumbersChange() {
+    open();
+    auto xs = [&] {
+      tw()->layout()->activate();
+      std::vector<int> out;
+      for (int i = 0; i < 8; ++i) out.push_back(tw()->fader(i)->mapTo(tw(), QPoint(0, 0)).x());
+      const QRect bar(tw()->startBar()->mapTo(tw(), QPoint(0, 0)), tw()->startBar()->size());
+      out.insert(out.end(), {bar.left(), bar.right(), tw()->width()});
+      return out;
+    };
+    ctl<QPushButton>(1017)->click();   // all 0, start channel 1
+    tw()->startBar()->setValue(1);
+    const auto at1 = xs();
+    QCOMPARE(text(1093), QString("1"));
+    tw()->startBar()->setValue(505);
+    QCOMPARE(text(1100), QString("512"));
+    QCOMPARE(xs(), at1);
+    ctl<QPushButton>(1003)->click();   // all 255
+    QCOMPARE(text(1092), QString("255"));
+    QCOMPARE(xs(), at1);
+    dlg_->link().Close();
+    QTRY_COMPARE(text(1101), QString("USB device not found!"));
+    QCOMPARE(xs(), at1);
+  }
+
+  void outputModeSleepsAndReceiveModePolls() {
+    auto timers = [&] {
+      std::vector<int> active;
+      for (QTimer* t : tw()->findChildren<QTimer*>())
+        if (t->isActive()) active.push_back(t->interval());
+      return active;
+    };
+    open();
+    QTest::qWait(kQuietMs);
+    QCOMPARE(timers(), std::vector<int>{});
+    // The status follows the device without a timer.
+    device_->Unplug();
+    QTRY_COMPARE(text(1101), QString("USB device not found!"));
+    device_->Replug();
+    QTRY_COMPARE(text(1101), QString("RS485/232--To->DMX512 output mode"));
+    QCOMPARE(timers(), std::vector<int>{});
+    tw()->reject();
+    QTRY_COMPARE(runState(), uint8_t{kRunIdle});
+
+    open(true);
+    QCOMPARE(timers(), std::vector<int>{25});
+    tw()->reject();
+    QCOMPARE(timers(), std::vector<int>{});
   }
 
   void threeFaderEventsBeforeTheNextPassGiveTwoFrames() {
@@ -344,12 +540,43 @@ class TestWindowTest : public QObject {
     dialogs_.fileAnswers.push_back(saved.fileName());
     ctl<QPushButton>(1117)->click();
     QCOMPARE(dialogs_.lastDialogTitle, QString("Open file"));
+    QCOMPARE(dialogs_.lastDialogFilter, QString("Scene file(*.dmx);;All files (*)"));
     QCOMPARE(int(state().dmx[0].load()), 0x10);
     QCOMPARE(int(state().dmx[1].load()), 0);
     QCOMPARE(text(1085), QString("16"));
     // The loaded image goes to the device again, whole.
     QTRY_COMPARE(frames(CMD_DMX_WRITE).size(), size_t{9});
     QTRY_COMPARE(device_->dmxOutput()[511], uint8_t{0x20});
+
+    // An existing scene is replaced only when the user says so, whether the
+    // ".dmx" was typed or added; the dialog itself does not ask first.
+    saved.close();
+    struct Save {
+      const char* typed;
+      std::deque<bool> answers;
+      bool asked, replaced;
+    } saves[] = {{"show", {false}, true, false}, {"show.dmx", {false}, true, false},
+                 {"show", {true}, true, true},   {"other", {}, false, true}};
+    for (const auto& sv : saves) {
+      QFile::remove(QDir(scenes).filePath("other.dmx"));
+      QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      saved.write("old");
+      saved.close();
+      dialogs_.clear();
+      dialogs_.yesNoAnswers = sv.answers;
+      dialogs_.fileAnswers.push_back(QDir(scenes).filePath(sv.typed));
+      ctl<QPushButton>(1116)->click();
+      QVERIFY(!dialogs_.lastSaveDialogPrompts);
+      const QString target = QDir(scenes).filePath(QString(sv.typed).endsWith(".dmx") ? sv.typed : QString(sv.typed) + ".dmx");
+      QCOMPARE(dialogs_.questions.size(), size_t(sv.asked ? 1 : 0));
+      if (sv.asked)
+        QCOMPARE(dialogs_.questions[0].text,
+                 QString("%1 already exists.\r\nDo you want to replace it?").arg(QDir::toNativeSeparators(target)));
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.size(), sv.replaced ? 513 : 3);
+      QVERIFY(dialogs_.texts().isEmpty());
+    }
 
     // A save that fails says so.
     dialogs_.fileAnswers.push_back(QDir(dir_.path()).filePath("missing/x"));

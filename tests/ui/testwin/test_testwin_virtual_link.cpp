@@ -11,6 +11,7 @@
 #include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
 #include "support/test_window.h"
+#include "testwin/ui/console_bars.h"
 #include "testwin/ui/dialig_test.h"
 #include "testwin/ui/test_window_ui.h"
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "common/pacing.h"
 #include "device/device_link.h"
@@ -176,6 +179,41 @@ TEST_F(LinkFixture, RemovalClosesOnlyTheOpenDeviceAndKeepsItsIdentity) {
   EXPECT_EQ(link->cmdAreaLimit(), 52);
   EXPECT_EQ(link->modelName(), "Lum-Ser");
   EXPECT_FALSE(link->OnRemoved("/dev/hidraw1"));  // already closed: nothing
+}
+
+TEST_F(LinkFixture, OpenListenersHearEachChangeOfTheOpenFlagUntilRemoved) {
+  transport->SetInterfaces({FamilyInterface("/dev/hidraw1", "Lum-Ser", 0x0105)});
+  std::vector<bool> heard, other;
+  const int id = link->AddOpenListener([&](bool open) { heard.push_back(open); });
+  link->AddOpenListener([&](bool open) { other.push_back(open); });
+  ASSERT_TRUE(link->FindDevice().opened);
+  link->Close();
+  link->Close();                       // no change: nothing heard
+  ASSERT_TRUE(link->FindDevice().opened);
+  EXPECT_TRUE(link->OnRemoved("/dev/hidraw1"));
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true, false}));
+  link->RemoveOpenListener(id);
+  ASSERT_TRUE(link->FindDevice().opened);
+  EXPECT_EQ(heard.size(), 4u);
+  EXPECT_EQ(other, (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST_F(LinkFixture, ListenerRemovalWaitsForAListenerThatRuns) {
+  transport->SetInterfaces({FamilyInterface("/dev/hidraw1", "Lum-Ser", 0x0105)});
+  std::atomic<bool> inside{false}, removed{false}, ranAfterRemoval{false};
+  const int id = link->AddOpenListener([&](bool) {
+    inside = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (removed) ranAfterRemoval = true;
+  });
+  std::thread opener([&] { link->FindDevice(); });
+  while (!inside) std::this_thread::yield();
+  link->RemoveOpenListener(id);
+  removed = true;
+  opener.join();
+  EXPECT_FALSE(ranAfterRemoval);
+  link->Close();   // not heard any more
+  EXPECT_FALSE(ranAfterRemoval);
 }
 
 TEST(Models, ProductStringToIndex) {
