@@ -95,7 +95,10 @@ class DeviceFloodTest : public QObject {
     QElapsedTimer w;
     w.start();
     while (!answered && w.elapsed() < 20000) {
-      if (s.waitForReadyRead(100)) in.append(s.readAll());
+      // What the socket holds first: with its read buffer full it reads no more
+      // (and waitForReadyRead says nothing came) until it is emptied.
+      in.append(s.readAll());
+      if (in.size() < 1 + kReportSize && s.waitForReadyRead(100)) in.append(s.readAll());
       while (in.size() >= 1 + kReportSize) {
         if (static_cast<uint8_t>(in[2]) == ResponseCode(CMD_READ_ID)) answered = true;
         in.remove(0, 1 + kReportSize);

@@ -20,6 +20,7 @@
 #include "config/settings_common.h"
 #include "config/settings_exchange.h"
 #include "common/pacing.h"
+#include "common/visible_text.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
@@ -392,7 +393,7 @@ int CommandLine::Backup() {
   if (cli::Interrupted()) return Interrupted();
   if (!read) return out_.Fail(JobsFailure(jobs), error);
   if (!commission::SaveBackupFile(args_.value(0), backup, &error)) return out_.Fail(kExitFile, error);
-  return out_.Result(tr("The device was saved in %1.").arg(args_.value(0)),
+  return out_.Result(tr("The device was saved in %1.").arg(VisibleText(args_.value(0))),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}});
 }
 
@@ -431,7 +432,7 @@ int CommandLine::Restore() {
                         static_cast<int>(differences.size())),
                      QJsonObject{{QStringLiteral("differences"), QJsonArray::fromStringList(differences)}});
   }
-  return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(args_.value(0)));
+  return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(VisibleText(args_.value(0))));
 }
 
 int CommandLine::FailAfterJob(Session::JobEnd end, const QString& failedText) {
@@ -452,7 +453,7 @@ int CommandLine::Burn() {
   CmdListRows rows;
   QString error;
   if (!ImportCmdListFile(args_.value(0), &rows, &error))
-    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(VisibleText(args_.value(0)), error));
   if (const int c = Open()) return c;
   DeviceLink& link = session_.link();
   QStringList messages;
@@ -461,7 +462,7 @@ int CommandLine::Burn() {
   if (leftOut > 0) {
     for (const QString& m : messages) out_.Note(m);
     return out_.Fail(kExitFile, tr("%1: %n line(s) hold no valid command; nothing was burnt.", nullptr, leftOut)
-                                    .arg(args_.value(0)));
+                                    .arg(VisibleText(args_.value(0))));
   }
   int lines = 0;
   for (const CmdLineRecord& r : session_.table().Snapshot()) lines += r.cmdCount != 0 ? 1 : 0;
@@ -499,7 +500,7 @@ int CommandLine::ReadList() {
   for (const QString& m : messages) out_.Note(m);
   QString error;
   if (!SaveCmdListFile(args_.value(0), rows, &error))
-    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
+    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(VisibleText(args_.value(0)), error));
   int lines = 0;
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
   return out_.Result(CmdListJobs::ReadCompletedText(),
@@ -515,6 +516,8 @@ int CommandLine::Upgrade() {
       return out_.Fail(kExitFile, ImageTooLargeText(choice.size));
     case FirmwareChoice::Result::CannotOpen:
       return out_.Fail(kExitFile, ReadFileErrText());
+    case FirmwareChoice::Result::NotAFile:
+      return out_.Fail(kExitFile, NotAFileText(choice.path));
     case FirmwareChoice::Result::Ok:
       break;
   }
@@ -526,6 +529,8 @@ int CommandLine::Upgrade() {
       return out_.Fail(kExitFile, ImageTooLargeText(load.fileSize));
     case FirmwareLoad::Result::ShortRead:
       return out_.Fail(kExitFile, ShortReadText(static_cast<int64_t>(load.image.size()), load.fileSize));
+    case FirmwareLoad::Result::NotAFile:
+      return out_.Fail(kExitFile, NotAFileText(choice.path));
     case FirmwareLoad::Result::Ok:
       break;
   }
