@@ -1,6 +1,7 @@
-// INI files: any bytes load (up to the size limit); a repeated key is found; a save of an unchanged document writes the file
-// back as it was; a value set, saved and read again reads back, and the rest
-// of the document reads back as it was before the save.
+// INI files: any bytes load (up to the size limit); a key given twice is
+// reported where a look-up finds it; a save of an unchanged document writes the
+// file back as it was; a value set, saved and read again reads back, and the
+// rest of the document reads back as it was before the save.
 #include <array>
 
 #include "common/ini_file.h"
