@@ -176,7 +176,7 @@ void VirtualDevice::HandleReport(const uint8_t* report65) {
 void VirtualDevice::Dispatch(uint8_t code, uint8_t length, const uint8_t* payload, bool& stored) {
   if (!IsSendOnly(code) && refuse_) {
     const uint8_t status = *refuse_;
-    refuse_.reset();
+    if (--refuseCount_ <= 0) refuse_.reset();
     if (code == CMD_LIST_WRITE || code == CMD_LIST_READ)
       Respond(ResponseCode(code), {status, length >= 1 ? payload[0] : uint8_t{0}});
     else
@@ -262,7 +262,7 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
       }
       std::vector<uint8_t> p{kStatusOk, line};
       const auto& rec = stored_.lines[line - 1];
-      p.insert(p.end(), rec.begin(), rec.begin() + 4 + limit);
+      p.insert(p.end(), rec.begin(), rec.begin() + 4 + (shortListRead_ ? std::min(limit, 32) : limit));
       RespondBytes(rc, p);
       return;
     }

@@ -21,6 +21,16 @@ void VirtualDevice::WrongCodeNext(int n) {
   wrongCodeCount_ = std::max(n, 0);
 }
 
+void VirtualDevice::SetAckRepeatedPacket(bool ack) {
+  std::lock_guard lock(mu_);
+  ackRepeatedPacket_ = ack;
+}
+
+void VirtualDevice::SetShortListRead(bool shortRead) {
+  std::lock_guard lock(mu_);
+  shortListRead_ = shortRead;
+}
+
 void VirtualDevice::LateNext(int ms) {
   std::lock_guard lock(mu_);
   lateMs_ = std::max(ms, 0);
@@ -31,9 +41,10 @@ void VirtualDevice::ShortNext(int bytes) {
   shortBytes_ = std::clamp(bytes, 0, kReportSize - 1);
 }
 
-void VirtualDevice::RefuseNext(uint8_t status) {
+void VirtualDevice::RefuseNext(uint8_t status, int n) {
   std::lock_guard lock(mu_);
   refuse_ = status;
+  refuseCount_ = std::max(n, 1);
 }
 
 void VirtualDevice::FailVerifyNext() {

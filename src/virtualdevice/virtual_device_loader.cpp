@@ -142,6 +142,10 @@ void VirtualDevice::HandleUpgradeData(uint8_t length, const uint8_t* payload) {
     packetError();
     return;
   }
+  if (ackRepeatedPacket_ && upgrade_.nextSeq > 0 && seq == upgrade_.nextSeq - 1 && k == upgrade_.lastLength) {
+    Respond(rc, {kStatusOk, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq & 0xFF)});
+    return;
+  }
   if (seq != upgrade_.nextSeq || upgrade_.offset + k > upgrade_.size) {
     packetError();
     return;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dalvo::test {
 
@@ -24,8 +25,11 @@ class DeviceProcess {
   DeviceProcess& operator=(const DeviceProcess&) = delete;
   ~DeviceProcess() { Stop(); }
 
-  // Starts `program --listen 127.0.0.1:0`; returns the port, 0 on failure.
-  int Start(const char* program) {
+  // Starts `program --listen 127.0.0.1:0 [extra...]`; returns the port, 0 on failure.
+  int Start(const char* program, const std::vector<std::string>& extra = {}) {
+    std::vector<const char*> argv{program, "--listen", "127.0.0.1:0"};
+    for (const std::string& a : extra) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) return 0;
     pid_ = ::fork();
@@ -37,7 +41,7 @@ class DeviceProcess {
       ::dup2(out[1], 1);
       ::close(in[1]);
       ::close(out[0]);
-      ::execl(program, program, "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
+      ::execv(program, const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
     ::close(in[0]);
