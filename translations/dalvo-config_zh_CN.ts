@@ -44,10 +44,6 @@
         <translation>无法写入文件 %1：%2</translation>
     </message>
     <message>
-        <source>The file %1 cannot be read.</source>
-        <translation>无法读取文件 %1。</translation>
-    </message>
-    <message>
         <source>%1 is missing: this is not a device backup file.</source>
         <translation>缺少 %1：这不是设备备份文件。</translation>
     </message>
@@ -102,6 +98,22 @@
     <message>
         <source>CMD_LIST: command lines %1 could not be read back whole (the device sent only part of them), so they were not verified.</source>
         <translation>CMD_LIST：指令行 %1 无法完整读回（设备只发送了其中一部分），因此未能校验。</translation>
+    </message>
+    <message>
+        <source>%1: %2 sets bits the window cannot set (allowed: 0 to %3, the sum of 1 DMX512 in, 2 DMX512, 4 Modbus RTU, 8 switch inputs, 16 MIDI, 32 master mode).</source>
+        <translation>%1：%2 含有窗口无法设置的位（允许 0 至 %3，即以下各项之和：1 DMX512 输入、2 DMX512、4 Modbus RTU、8 开关输入、16 MIDI、32 主机模式）。</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a key mode the window can set (allowed: the start state 0 or 1, plus 4 times the &quot;Off&quot; scene and 32 times the &quot;On&quot; scene, scenes 0 to %3).</source>
+        <translation>%1：%2 不是窗口可以设置的按键模式（允许：起始状态 0 或 1，加上 4 乘以“关”场景，再加上 32 乘以“开”场景，场景为 0 至 %3）。</translation>
+    </message>
+    <message>
+        <source>%1 is given twice (lines %2 and %3): the file must hold one value for each key.</source>
+        <translation>%1 出现了两次（第 %2 行和第 %3 行）：文件中每个键只能有一个值。</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 characters; the command list takes at most %3.</source>
+        <translation>%1 有 %2 个字符；命令列表最多容纳 %3 个。</translation>
     </message>
 </context>
 <context>
@@ -349,10 +361,6 @@
         <translation>无法读取已有的文件</translation>
     </message>
     <message>
-        <source>The file cannot be read.</source>
-        <translation>无法读取该文件。</translation>
-    </message>
-    <message>
         <source>This is not a command list file: it has no [CMD_LIST] section with command lines (CmdLine1 ... CmdLine32).</source>
         <translation>这不是指令列表文件：文件中没有带指令行（CmdLine1 ... CmdLine32）的 [CMD_LIST] 段。</translation>
     </message>
@@ -499,6 +507,50 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     <message>
         <source>cannot replace %1</source>
         <translation>无法替换 %1</translation>
+    </message>
+    <message>
+        <source>a device backup</source>
+        <translation>设备备份</translation>
+    </message>
+    <message>
+        <source>a command list</source>
+        <translation>命令列表</translation>
+    </message>
+    <message>
+        <source>a settings file</source>
+        <translation>设置文件</translation>
+    </message>
+    <message>
+        <source>the tool&apos;s settings</source>
+        <translation>本工具的设置</translation>
+    </message>
+    <message>
+        <source>a scene file</source>
+        <translation>场景文件</translation>
+    </message>
+    <message>
+        <source>a firmware image</source>
+        <translation>固件文件</translation>
+    </message>
+    <message>
+        <source>a device state file</source>
+        <translation>设备状态文件</translation>
+    </message>
+    <message>
+        <source>The file %1 does not exist.</source>
+        <translation>文件 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file (a folder, a device or a pipe): it was not read.</source>
+        <translation>%1 不是普通文件（而是文件夹、设备或管道）：未读取。</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large for %2 (%3 bytes; at most %4 are read): it was not read.</source>
+        <translation>文件 %1 作为%2过大（%3 字节；最多读取 %4 字节）：未读取。</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read.</source>
+        <translation>无法读取文件 %1。</translation>
     </message>
 </context>
 <context>

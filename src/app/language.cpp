@@ -19,10 +19,7 @@ QString ReadLanguageSetting(const QString& baseDir) {
 }
 
 bool WriteLanguageSetting(const QString& baseDir, const QString& language) {
-  const QString path = SettingsPath(baseDir);
-  IniFile ini = IniFile::Load(path);
-  ini.Set(kSection, kKey, language);
-  return ini.Save(path);
+  return IniFile::SetInFile(SettingsPath(baseDir), kSection, kKey, language);
 }
 
 QString ResolveLanguage(const QString& setting, const QLocale& system) {

@@ -51,10 +51,7 @@ QString ReadSkinText(const QString& baseDir) {
 }
 
 bool WriteSkin(const QString& baseDir, uint8_t skin) {
-  const QString path = SettingsPath(baseDir);
-  IniFile ini = IniFile::Load(path);
-  ini.Set(QStringLiteral("SETUP"), QStringLiteral("Skin"), SkinWord(skin));
-  return ini.Save(path);
+  return IniFile::SetInFile(SettingsPath(baseDir), QStringLiteral("SETUP"), QStringLiteral("Skin"), SkinWord(skin));
 }
 
 }  // namespace dalvo

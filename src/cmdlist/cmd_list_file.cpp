@@ -41,9 +41,10 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
   IniFile ini;
   if (QFileInfo::exists(path)) {
     bool ok = false;
-    ini = IniFile::Load(path, &ok);
+    QString reason;
+    ini = IniFile::Load(path, &ok, FileKind::CommandList, &reason);
     if (!ok) {
-      if (error) *error = QCoreApplication::translate("CommandList", "the existing file cannot be read");
+      if (error) *error = QCoreApplication::translate("CommandList", "the existing file cannot be read") + QStringLiteral(" (%1)").arg(reason);
       return false;
     }
   }
@@ -63,10 +64,10 @@ CmdListRows ReadCmdListSection(const IniFile& ini) {
   CmdListRows rows;
   for (int n = 1; n <= kCmdLineCount; ++n) {
     CmdListRow& row = rows[static_cast<size_t>(n - 1)];
-    row.command = ini.Get(kSection, Key("CmdLine", n), QString(), 255);
-    row.checked = ParseDecimalLong(ini.Get(kSection, Key("Check", n), QString(), 127)) != 0;
-    row.time = ini.Get(kSection, Key("CmdTime", n), QString(), 127);
-    row.remark = ini.Get(kSection, Key("Note", n), QString(), 127);
+    row.command = ini.Get(kSection, Key("CmdLine", n), QString(), kCmdTextMaxChars);
+    row.checked = ParseDecimalLong(ini.Get(kSection, Key("Check", n), QString(), kCmdFieldMaxChars)) != 0;
+    row.time = ini.Get(kSection, Key("CmdTime", n), QString(), kCmdFieldMaxChars);
+    row.remark = ini.Get(kSection, Key("Note", n), QString(), kCmdFieldMaxChars);
   }
   return rows;
 }
@@ -84,13 +85,16 @@ bool HasListKeys(const IniFile& ini) {
 
 }  // namespace
 
-CmdListRows LoadCmdListFile(const QString& path) { return ReadCmdListSection(IniFile::Load(path)); }
+CmdListRows LoadCmdListFile(const QString& path) {
+  return ReadCmdListSection(IniFile::Load(path, nullptr, FileKind::CommandList));
+}
 
 bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
   bool readable = false;
-  const IniFile ini = IniFile::Load(path, &readable);
+  QString reason;
+  const IniFile ini = IniFile::Load(path, &readable, FileKind::CommandList, &reason);
   if (!readable) {
-    if (error) *error = QCoreApplication::translate("CommandList", "The file cannot be read.");
+    if (error) *error = reason;
     return false;
   }
   if (!HasListKeys(ini)) {

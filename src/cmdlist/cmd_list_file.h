@@ -11,6 +11,11 @@ namespace dalvo {
 
 class IniFile;
 
+// The room the list gives a value read from a file: a command text, and the
+// check, interval and remark texts.
+constexpr int kCmdTextMaxChars = 255;
+constexpr int kCmdFieldMaxChars = 127;
+
 // The list's section ("CMD_LIST") and its keys in an INI document: writing the
 // 128 keys of the rows, reading them back as LoadCmdListFile does.
 QString CmdListSection();

@@ -10,7 +10,10 @@
 #include "cmdlist/hex_text.h"
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
+#include "common/visible_text.h"
+#include "config/serial_setting.h"
 #include "config/settings_common.h"
+#include "config/switch_setting.h"
 
 namespace dalvo::commission {
 
@@ -129,7 +132,7 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
       bool ok = false;
       const uint v = parts[i].toUInt(&ok, 16);
       if (!ok || parts[i].size() > 2) {
-        *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a byte in hex.").arg(name, parts[i]);
+        *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a byte in hex.").arg(name, VisibleText(parts[i]));
         return false;
       }
       At(*r, f.offset)[i] = static_cast<uint8_t>(v);
@@ -138,7 +141,7 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
   }
   uint64_t v = 0;
   if (!config::ReadPlainDecimal(text, &v)) {
-    *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a number.").arg(name, text);
+    *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a number.").arg(name, VisibleText(text));
     return false;
   }
   const uint64_t lo = uint64_t{f.min} + static_cast<uint64_t>(f.shown);
@@ -155,6 +158,28 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
 // Checks that tie several keys together.
 bool CheckGroup(SettingsGroup group, const SettingsRecords& r, QString* error) {
   const QString section = GroupSection(group);
+  if (group == SettingsGroup::Serial && (r.serial.flags & ~config::kFlagsWindowBits) != 0) {
+    *error = QCoreApplication::translate("Backup", "%1: %2 sets bits the window cannot set (allowed: 0 to %3, the sum of "
+                                                   "1 DMX512 in, 2 DMX512, 4 Modbus RTU, 8 switch inputs, 16 MIDI, "
+                                                   "32 master mode).")
+                 .arg(KeyName(section, QStringLiteral("Flags")))
+                 .arg(r.serial.flags)
+                 .arg(config::kFlagsWindowBits);
+    return false;
+  }
+  if (group == SettingsGroup::Switch) {
+    for (int k = 0; k < 3; ++k) {
+      const uint8_t mode = r.switches.key[k].keyMode;
+      if (config::IsWindowKeyMode(mode)) continue;
+      *error = QCoreApplication::translate("Backup", "%1: %2 is not a key mode the window can set (allowed: the start "
+                                                     "state 0 or 1, plus 4 times the \"Off\" scene and 32 times the "
+                                                     "\"On\" scene, scenes 0 to %3).")
+                   .arg(KeyName(section, QStringLiteral("K%1KeyMode").arg(k + 1)))
+                   .arg(mode)
+                   .arg(config::kSceneCount);
+      return false;
+    }
+  }
   if (group == SettingsGroup::Serial && config::BaudRateIndex(r.serial.baudRate) < 0) {
     *error = QCoreApplication::translate("Backup", "%1: %2 is not one of the baud rates of the device.").arg(KeyName(section, QStringLiteral("BaudRate")))
                  .arg(r.serial.baudRate);
@@ -180,22 +205,35 @@ bool CheckGroup(SettingsGroup group, const SettingsRecords& r, QString* error) {
 const QString kBackupSection = QStringLiteral("BACKUP");
 
 QString FileError(const QString& path, const QString& reason) {
-  return QCoreApplication::translate("Backup", "The file %1 cannot be used: %2").arg(QFileInfo(path).fileName(), reason);
+  return QCoreApplication::translate("Backup", "The file %1 cannot be used: %2").arg(VisibleText(QFileInfo(path).fileName()), reason);
 }
 
 bool SaveIni(const QString& path, const IniFile& ini, QString* error) {
   // UTF-8 with a byte order mark: device strings and remarks may hold any character.
   QString reason;
   if (WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + ini.ToText().toUtf8(), &reason)) return true;
-  if (error) *error = QCoreApplication::translate("Backup", "The file %1 cannot be written: %2").arg(path, reason);
+  if (error) *error = QCoreApplication::translate("Backup", "The file %1 cannot be written: %2").arg(VisibleText(path), reason);
   return false;
 }
 
-bool LoadIni(const QString& path, IniFile* ini, QString* error) {
+// Reads the file and refuses one that holds a section or a key twice: the
+// file is checked as a whole, and the reader would take only the first.
+bool LoadIni(const QString& path, FileKind kind, IniFile* ini, QString* error) {
   bool readable = false;
-  *ini = IniFile::Load(path, &readable);
+  QString reason;
+  *ini = IniFile::Load(path, &readable, kind, &reason);
   if (!readable) {
-    if (error) *error = QCoreApplication::translate("Backup", "The file %1 cannot be read.").arg(path);
+    if (error) *error = reason;
+    return false;
+  }
+  if (const auto twice = ini->FindDuplicate()) {
+    const QString what = twice->key.isEmpty() ? u'[' + twice->section + u']' : KeyName(twice->section, twice->key);
+    if (error)
+      *error = FileError(path, QCoreApplication::translate("Backup", "%1 is given twice (lines %2 and %3): the file "
+                                                                     "must hold one value for each key.")
+                                   .arg(VisibleText(what))
+                                   .arg(twice->firstLine)
+                                   .arg(twice->repeatLine));
     return false;
   }
   return true;
@@ -287,7 +325,7 @@ bool SaveBackupFile(const QString& path, const DeviceBackup& backup, QString* er
 
 bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   IniFile ini;
-  if (!LoadIni(path, &ini, error)) return false;
+  if (!LoadIni(path, FileKind::Backup, &ini, error)) return false;
   auto refuse = [&](const QString& reason) {
     if (error) *error = FileError(path, reason);
     return false;
@@ -299,7 +337,7 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   const bool incomplete = format.trimmed() == QString::number(kIncompleteBackupFormatVersion);
   if (format.trimmed() != QString::number(kBackupFormatVersion) && !incomplete)
     return refuse(QCoreApplication::translate("Backup", "%1: format version \"%2\" is not known to this program (it reads versions %3 and %4).")
-                      .arg(formatKey, format)
+                      .arg(formatKey, VisibleText(format))
                       .arg(kBackupFormatVersion)
                       .arg(kIncompleteBackupFormatVersion));
 
@@ -313,7 +351,7 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
       if (!config::IsDecimalInRange(n, kCmdLineCount) || n.toInt() < 1 ||
           (!b.incompleteLines.isEmpty() && n.toInt() <= b.incompleteLines.last()))
         return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a list of command line numbers (1 to 32, ascending, separated by \",\").")
-                          .arg(incompleteKey, text));
+                          .arg(incompleteKey, VisibleText(text)));
       b.incompleteLines << n.toInt();
     }
   } else if (ini.Has(kBackupSection, QStringLiteral("IncompleteLines"))) {
@@ -332,7 +370,7 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   const uint v = version.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? version.mid(2).toUInt(&ok, 16) : 0;
   if (!ok || v > 0xFFFF)
     return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a version word (0x0000 to 0xFFFF).")
-                      .arg(KeyName(kBackupSection, QStringLiteral("Version")), version));
+                      .arg(KeyName(kBackupSection, QStringLiteral("Version")), VisibleText(version)));
   b.identity.versionRaw = static_cast<uint16_t>(v);
 
   QString reason;
@@ -347,11 +385,21 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
     }
     const QString check = ini.Get(list, QStringLiteral("Check%1").arg(n)).trimmed();
     if (check != QLatin1String("0") && check != QLatin1String("1"))
-      return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" must be 0 or 1.").arg(KeyName(list, QStringLiteral("Check%1").arg(n)), check));
+      return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" must be 0 or 1.").arg(KeyName(list, QStringLiteral("Check%1").arg(n)), VisibleText(check)));
+    // The list's room for a command text: a longer one would be cut on reading.
+    // (A longer remark is cut as a list file's is: it never reaches the device,
+    // and the window's remarks have no limit, so a backup may hold one.)
+    const QString cmdKey = QStringLiteral("CmdLine%1").arg(n);
+    const qsizetype length = ini.Get(list, cmdKey).size();
+    if (length > kCmdTextMaxChars)
+      return refuse(QCoreApplication::translate("Backup", "%1 holds %2 characters; the command list takes at most %3.")
+                        .arg(KeyName(list, cmdKey))
+                        .arg(length)
+                        .arg(kCmdTextMaxChars));
     const QString time = ini.Get(list, QStringLiteral("CmdTime%1").arg(n));
     if (!time.trimmed().isEmpty() && !config::IsDecimalInRange(time, 65535))
       return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a time of 0 to 65535 ms.")
-                        .arg(KeyName(list, QStringLiteral("CmdTime%1").arg(n)), time));
+                        .arg(KeyName(list, QStringLiteral("CmdTime%1").arg(n)), VisibleText(time)));
   }
   b.rows = ReadCmdListSection(ini);
   // Command texts: they must read as commands in the larger command area; the
@@ -376,7 +424,7 @@ bool SaveGroupFile(const QString& path, SettingsGroup group, const SettingsRecor
 
 bool LoadGroupFile(const QString& path, SettingsGroup group, SettingsRecords* records, QString* error) {
   IniFile ini;
-  if (!LoadIni(path, &ini, error)) return false;
+  if (!LoadIni(path, FileKind::SettingsGroup, &ini, error)) return false;
   QString reason;
   if (!ReadGroupSection(ini, group, records, &reason)) {
     if (error) *error = FileError(path, reason);
@@ -409,7 +457,7 @@ QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& act
     const CmdListRow& want = expected.rows[static_cast<size_t>(n - 1)];
     const CmdListRow& got = actual.rows[static_cast<size_t>(n - 1)];
     auto differ = [&](const QString& key, const QString& a, const QString& b) {
-      if (a != b) differences << QCoreApplication::translate("Backup", "%1: file \"%2\", device \"%3\"").arg(KeyName(list, key + QString::number(n)), a, b);
+      if (a != b) differences << QCoreApplication::translate("Backup", "%1: file \"%2\", device \"%3\"").arg(KeyName(list, key + QString::number(n)), VisibleText(a), VisibleText(b));
     };
     differ(QStringLiteral("CmdLine"), want.command.trimmed(), got.command.trimmed());
     differ(QStringLiteral("Check"), want.checked ? QStringLiteral("1") : QStringLiteral("0"),

@@ -1,6 +1,6 @@
 #include "common/ini_file.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -38,14 +38,12 @@ QString Fold(const QString& name) { return name.trimmed().toCaseFolded(); }
 
 }  // namespace
 
-IniFile IniFile::Load(const QString& path, bool* ok) {
+IniFile IniFile::Load(const QString& path, bool* ok, FileKind kind, QString* error) {
   IniFile ini;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
+  if (!ReadBoundedFile(path, kind, &ini.data_, error)) {
     if (ok) *ok = false;
     return ini;
   }
-  ini.data_ = f.readAll();
   const QByteArray& data = ini.data_;
   if (ok) *ok = true;
 
@@ -131,12 +129,10 @@ void IniFile::BuildIndex() const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& l = lines_[i];
     // Only possible headers are decoded: '[' is the same byte in every encoding
-    // read here, and never part of a wider character.
-    if (!l.hasText) {
-      const QByteArrayView raw = Raw(l);
-      const auto first = std::find_if(raw.begin(), raw.end(), [](char c) { return c != ' ' && c != '\t'; });
-      if (first == raw.end() || *first != '[') continue;
-    }
+    // read here, and never part of a wider character. (Whatever comes before
+    // it is judged on the decoded text, as everywhere else: a header is the
+    // same line for the index, the key look-up and the duplicate check.)
+    if (!l.hasText && !Raw(l).contains('[')) continue;
     const QString name = SectionName(TextOf(l));
     if (name.isNull()) continue;
     const QString folded = Fold(name);
@@ -191,6 +187,31 @@ int IniFile::SectionEnd(int sectionLine) const {
     if (!text.trimmed().isEmpty()) last = static_cast<int>(i);
   }
   return last + 1;
+}
+
+std::optional<IniFile::Duplicate> IniFile::FindDuplicate() const {
+  QHash<QString, int> sections;   // folded name -> line of its header
+  QHash<QString, int> keys;       // of the current section: folded name -> line
+  QString section;                // the current section as written (null before the first)
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const QString text = TextOf(lines_[i]);
+    const int lineNo = static_cast<int>(i) + 1;
+    const QString name = SectionName(text);
+    if (!name.isNull()) {
+      const QString folded = Fold(name);
+      if (sections.contains(folded)) return Duplicate{name, QString(), sections.value(folded), lineNo};
+      sections.insert(folded, lineNo);
+      section = name;
+      keys.clear();
+      continue;
+    }
+    QString key;
+    if (section.isNull() || !SplitKey(text, &key, nullptr)) continue;   // keys before any section are never read
+    const QString folded = Fold(key);
+    if (keys.contains(folded)) return Duplicate{section, key, keys.value(folded), lineNo};
+    keys.insert(folded, lineNo);
+  }
+  return std::nullopt;
 }
 
 bool IniFile::Has(const QString& section, const QString& key) const {
@@ -267,6 +288,16 @@ void IniFile::Set(const QString& section, const QString& key, const QString& val
   const int at = SectionEnd(s);
   Insert(at, key + u'=' + value);
   keys_[s].insert(Fold(key), at);   // s is above the new line: it did not move
+}
+
+bool IniFile::SetInFile(const QString& path, const QString& section, const QString& key, const QString& value,
+                        FileKind kind, QString* error) {
+  bool ok = true;
+  IniFile ini;
+  if (QFileInfo::exists(path)) ini = Load(path, &ok, kind, error);
+  if (!ok) return false;
+  ini.Set(section, key, value);
+  return ini.Save(path, error);
 }
 
 QString IniFile::ToText() const {

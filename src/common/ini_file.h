@@ -13,7 +13,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
+
+#include "common/bounded_file.h"
 
 namespace dalvo {
 
@@ -21,9 +24,12 @@ class IniFile {
  public:
   enum class Encoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 
-  // Reads the file. A missing or unreadable file gives an empty document; ok
-  // (if given) tells whether the file could be read.
-  static IniFile Load(const QString& path, bool* ok = nullptr);
+  // Reads the file, a regular file of at most MaxFileSize(kind) bytes
+  // (common/bounded_file.h). A missing, unreadable or refused file gives an
+  // empty document; ok (if given) tells whether the file was read, error why
+  // not (naming the file).
+  static IniFile Load(const QString& path, bool* ok = nullptr, FileKind kind = FileKind::Settings,
+                      QString* error = nullptr);
 
   // Value of key in section, private-profile style: trimmed, one pair of
   // enclosing quotes removed, cut to maxChars UTF-16 units (one fewer where the
@@ -38,6 +44,25 @@ class IniFile {
   void Set(const QString& section, const QString& key, const QString& value);
 
   Encoding encoding() const { return encoding_; }
+
+  // A section header that repeats an earlier one, or a key that repeats one of
+  // its section (names compared as Get compares them). Reading keeps the
+  // private-profile rule (the first one counts); a file checked as a whole
+  // refuses such a file instead, since the later value would be lost unseen.
+  struct Duplicate {
+    QString section;      // as the repeat writes it
+    QString key;          // empty for a repeated section header
+    int firstLine = 0;    // line numbers from 1
+    int repeatLine = 0;
+  };
+  // The first repeat in the file, if any.
+  std::optional<Duplicate> FindDuplicate() const;
+
+  // Sets one key in the file at path and saves it, keeping the rest of the
+  // file. A file that exists but cannot be read (or is refused, see Load) is
+  // left as it is and false returned: saving would replace what it holds.
+  static bool SetInFile(const QString& path, const QString& section, const QString& key, const QString& value,
+                        FileKind kind = FileKind::Settings, QString* error = nullptr);
 
   // Writes the whole document to path atomically, in the encoding it came in.
   // Returns false (and leaves the old file untouched) when it cannot.

@@ -54,7 +54,8 @@ struct FindResult {
 // A string the device gave, as it is shown: control characters (line breaks
 // included) and the Unicode ones that reorder or break lines become visible
 // escapes ("\r", "\n", "\t", "\xHH", "\uHHHH"), so that a device string
-// cannot lay out the text it is shown in. Other characters are kept.
+// cannot lay out the text it is shown in. Other characters are kept (the
+// rule of VisibleText, common/visible_text.h, which file texts get too).
 QString VisibleDeviceText(const QString& text);
 
 class DeviceLink {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "common/ansi_codec.h"
+#include "common/bounded_file.h"
+#include "common/visible_text.h"
 
 namespace dalvo {
 
@@ -31,6 +33,11 @@ FirmwareChoice CheckFirmwareFile(const QString& path) {
     c.result = FirmwareChoice::Result::NameTooLong;
     return c;
   }
+  const FileCheck check = CheckFileToRead(path, FileKind::Firmware);
+  if (check.result == FileCheck::Result::NotRegular) {
+    c.result = FirmwareChoice::Result::NotAFile;
+    return c;
+  }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     c.result = FirmwareChoice::Result::CannotOpen;
@@ -43,6 +50,10 @@ FirmwareChoice CheckFirmwareFile(const QString& path) {
 
 FirmwareLoad LoadFirmwareImage(const QString& path) {
   FirmwareLoad load;
+  if (CheckFileToRead(path, FileKind::Firmware).result == FileCheck::Result::NotRegular) {
+    load.result = FirmwareLoad::Result::NotAFile;
+    return load;
+  }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return load;
   load.fileSize = f.size();
@@ -75,6 +86,10 @@ QString FirmwareLoadedText(int64_t size) {
          QCoreApplication::translate("Firmware", "Firmware size= %1 =%2k").arg(size).arg(size / 1024);
 }
 
+QString NotAFileText(const QString& path) {
+  return FileCheckText(path, FileKind::Firmware, FileCheck{FileCheck::Result::NotRegular, 0});
+}
+
 QString ReadFileErrText() { return QCoreApplication::translate("Firmware", "Read File Err！"); }
 
 QString NameTooLongText(const QString& name, int bytes) {
@@ -82,7 +97,7 @@ QString NameTooLongText(const QString& name, int bytes) {
              "Firmware",
              "The firmware file name \"%1\" is too long (%2 bytes). The device accepts names of at "
              "most %3 bytes: rename the file and choose it again.")
-      .arg(name)
+      .arg(VisibleText(name))
       .arg(bytes)
       .arg(kFirmwareNameMaxBytes);
 }

@@ -23,7 +23,8 @@ QByteArray FirmwareNameBytes(const QString& fileName);
 
 // A file the user picked, as checked when it is chosen.
 struct FirmwareChoice {
-  enum class Result { Ok, NameTooLong, CannotOpen, TooLarge };
+  // NotAFile: a folder, a device or a pipe, refused before it is opened.
+  enum class Result { Ok, NameTooLong, CannotOpen, TooLarge, NotAFile };
   Result result = Result::CannotOpen;
   QString path;
   QString name;            // FileNameFromPath(path)
@@ -34,7 +35,7 @@ FirmwareChoice CheckFirmwareFile(const QString& path);
 
 // The image loaded at the start of an upgrade.
 struct FirmwareLoad {
-  enum class Result { Ok, CannotOpen, TooLarge, ShortRead };
+  enum class Result { Ok, CannotOpen, TooLarge, ShortRead, NotAFile };
   Result result = Result::CannotOpen;
   int64_t fileSize = 0;          // the file's length
   std::vector<uint8_t> image;    // the bytes read (all of them when Ok)
@@ -48,5 +49,6 @@ QString ReadFileErrText();                     // "Read File Err！"
 QString NameTooLongText(const QString& name, int bytes);
 QString ImageTooLargeText(int64_t size);
 QString ShortReadText(int64_t got, int64_t size);
+QString NotAFileText(const QString& path);     // names the file
 
 }  // namespace dalvo

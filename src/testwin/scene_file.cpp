@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/atomic_file.h"
+#include "common/bounded_file.h"
 
 namespace dalvo {
 
@@ -22,7 +23,12 @@ bool SaveSceneFile(const QString& path, const DmxImage& image, QString* error) {
   return WriteFileAtomically(path, data, error);
 }
 
-int LoadSceneFile(const QString& path, DmxImage& image) {
+int LoadSceneFile(const QString& path, DmxImage& image, QString* error) {
+  const FileCheck check = CheckFileToRead(path, FileKind::Scene);
+  if (check.result == FileCheck::Result::NotRegular || check.result == FileCheck::Result::TooLarge) {
+    if (error) *error = FileCheckText(path, FileKind::Scene, check);
+    return -1;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return -1;
   const QByteArray data = file.read(kSceneFileSize);

@@ -21,7 +21,10 @@ bool SaveSceneFile(const QString& path, const DmxImage& image, QString* error = 
 
 // Reads the file at path into the image: its first byte is skipped, then up to
 // 512 bytes replace channels 1 on; a shorter file replaces only the channels it
-// holds. Returns the channels replaced (-1 when the file cannot be opened).
-int LoadSceneFile(const QString& path, DmxImage& image);
+// holds. Returns the channels replaced, -1 when the file cannot be opened or
+// is refused before reading: no regular file, or larger than a scene file can
+// sensibly be (common/bounded_file.h); a refusal's reason goes to *error, a
+// file that cannot be opened leaves it empty.
+int LoadSceneFile(const QString& path, DmxImage& image, QString* error = nullptr);
 
 }  // namespace dalvo

@@ -1,6 +1,6 @@
 #include "virtualdevice/state_file.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "common/atomic_file.h"
+#include "common/bounded_file.h"
+#include "common/visible_text.h"
 
 namespace dalvo::vdev {
 
@@ -47,17 +49,14 @@ bool FromHexArray(const QJsonValue& v, std::array<std::array<uint8_t, N>, M>* ou
 }  // namespace
 
 bool LoadStateFile(const QString& path, StoredState* state, QString* error) {
-  QFile f(path);
-  if (!f.exists()) {
+  if (!QFileInfo::exists(path)) {
     *state = StoredState::Factory();
     return true;
   }
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-    return false;
-  }
+  QByteArray data;
+  if (!ReadBoundedFile(path, FileKind::DeviceState, &data, error)) return false;
   QJsonParseError pe;
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+  const QJsonDocument doc = QJsonDocument::fromJson(data, &pe);
   const QJsonObject o = doc.object();
   StoredState s;
   const bool ok = doc.isObject() && o.value("format").toString() == QLatin1String(kFormat) &&
@@ -66,7 +65,7 @@ bool LoadStateFile(const QString& path, StoredState* state, QString* error) {
                   FromHex(o.value("modbusMaster"), &s.modbusMaster) &&
                   FromHexArray(o.value("lines"), &s.lines) && FromHexArray(o.value("scenes"), &s.scenes);
   if (!ok) {
-    if (error) *error = QStringLiteral("%1 is not a virtual device state file").arg(path);
+    if (error) *error = QStringLiteral("%1 is not a virtual device state file").arg(VisibleText(path));
     return false;
   }
   *state = s;

@@ -8,6 +8,9 @@ namespace dalvo::vdev {
 
 namespace {
 constexpr qint64 kReadBufferBytes = 64 * 1024;
+// Answers the tool has not taken yet wait in the device's own backlog (which
+// keeps the newest ones) once this much is still unsent on the connection.
+constexpr qint64 kMaxUnsentBytes = 64 * 1024;
 }  // namespace
 
 QByteArray IdentityJson(const Identity& id) {
@@ -121,6 +124,7 @@ void TcpServer::Accept(QTcpSocket* s) {
   device_->ClearAnswers();
   connect(s, &QTcpSocket::readyRead, this, &TcpServer::OnReadyRead, Qt::UniqueConnection);
   connect(s, &QTcpSocket::disconnected, this, &TcpServer::OnDisconnected, Qt::UniqueConnection);
+  connect(s, &QTcpSocket::bytesWritten, this, &TcpServer::Pump, Qt::UniqueConnection);
   const auto sendIdentity = [this, s] {
     if (s == client_) s->write(IdentityJson(device_->identity()) + '\n');
   };
@@ -225,12 +229,22 @@ void TcpServer::Pump() {
     device_->ClearAnswers();
     return;
   }
-  while (auto a = device_->TakeAnswer(Clock::now())) {
+  // A tool that sends requests and does not read the answers: they are no
+  // longer taken from the device, whose backlog then drops the oldest, so the
+  // program's memory stays bounded. bytesWritten pumps again.
+  const auto full = [this] { return client_->bytesToWrite() >= kMaxUnsentBytes; };
+  while (!full()) {
+    auto a = device_->TakeAnswer(Clock::now());
+    if (!a) break;
     QByteArray msg;
     msg.append(static_cast<char>(a->size()));
     msg.append(reinterpret_cast<const char*>(a->data()), static_cast<qsizetype>(a->size()));
     Trace("out", a->data(), static_cast<int>(a->size()));
     client_->write(msg);
+  }
+  if (full()) {
+    pumpTimer_.stop();
+    return;
   }
   if (auto due = device_->NextAnswerDue()) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();

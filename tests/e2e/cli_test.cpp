@@ -102,6 +102,7 @@ quint16 ClosedPort() {
 
 class CommandLineTest : public QObject {
   Q_OBJECT
+  QTemporaryDir files_;
 
  private slots:
   void initTestCase() {
@@ -110,6 +111,8 @@ class CommandLineTest : public QObject {
     qunsetenv("LC_ALL");
     qunsetenv("LC_MESSAGES");
     qunsetenv("LANGUAGE");
+    QFile huge(files_.filePath("huge.ini"));   // 100 MB, not written out
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(100 * 1000 * 1000));
   }
 
   // Mistakes and missing devices, each with its exit code and its reason on
@@ -144,6 +147,16 @@ class CommandLineTest : public QObject {
     QTest::newRow("unreadable list file")
         << QStringList{"burn", "/nonexistent/l.ini", "--device", closed} << 8 << "" << "l.ini";
     QTest::newRow("missing image") << QStringList{"upgrade", "/nonexistent/Lum-Ser.kro"} << 8 << "" << "Read File Err";
+    // Refused before a byte is read (a device file would be read without end).
+    QTest::newRow("restore from a device file")
+        << QStringList{"restore", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero is not a regular file";
+    QTest::newRow("restore from a 100 MB file")
+        << QStringList{"restore", files_.filePath("huge.ini"), "--device", closed} << 8 << ""
+        << "huge.ini is too large for a device backup (100000000 bytes";
+    QTest::newRow("write a group from a device file")
+        << QStringList{"write", "serial", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero";
+    QTest::newRow("burn a device file") << QStringList{"burn", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero";
+    QTest::newRow("upgrade from a device file") << QStringList{"upgrade", "/dev/zero"} << 8 << "" << "/dev/zero";
     QTest::newRow("nobody at the address")
         << QStringList{"info", "--device", closed, "--wait", "0"} << 3 << "" << "cannot be reached";
     QTest::newRow("json error object")

@@ -1,6 +1,6 @@
 // The device program under a flood: a client that sends damaged reports as
-// fast as it can for 30 s, then one that sends valid requests without reading
-// the answers. The program's memory must stay flat and it must go on serving.
+// fast as it can for 30 s, then valid requests for 20 s without reading the
+// answers. The program's memory must stay flat and it must go on serving.
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
@@ -49,6 +49,9 @@ class DeviceFloodTest : public QObject {
     const auto port = static_cast<quint16>(first.section(':', -1).toUInt());
 
     QTcpSocket s;
+    // The client takes no more than this from the link while it does not read:
+    // the answers back up into the device program.
+    s.setReadBufferSize(64 * 1024);
     s.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(s.waitForConnected(10000));
     QTRY_VERIFY_WITH_TIMEOUT(s.canReadLine() || (s.waitForReadyRead(50) && s.canReadLine()), 10000);
@@ -70,19 +73,32 @@ class DeviceFloodTest : public QObject {
     QVERIFY(rssEarly > 0);
     QVERIFY2(rssLate - rssEarly < 16 * 1024, "the device program's memory grows with the reports it receives");
 
-    // Valid requests whose answers nobody reads; then one that is read.
+    // Valid requests whose answers nobody reads: each one makes an answer the
+    // program cannot send, so it must not keep them all. Then one that is read.
     const QByteArray valid = Message(CMD_READ_MODE, false).repeated(1000);
-    for (int i = 0; i < 50; ++i) {
+    t.restart();
+    qint64 requests = 0, rssValidEarly = 0;
+    while (t.elapsed() < 20000) {
       s.write(valid);
+      requests += 1000;
       while (s.bytesToWrite() > 0) s.waitForBytesWritten(100);
+      if (rssValidEarly == 0 && t.elapsed() > 3000) rssValidEarly = RssKiB(device.processId());
     }
+    const qint64 rssValidLate = RssKiB(device.processId());
+    qInfo("sent %lld valid requests without reading; device memory %lld KiB after 3 s, %lld KiB after 20 s", requests,
+          rssValidEarly, rssValidLate);
+    QVERIFY(rssValidEarly > 0);
+    QVERIFY2(rssValidLate - rssValidEarly < 16 * 1024, "the device program keeps the answers nobody reads");
     s.write(Message(CMD_READ_ID, false));
     QByteArray in;
     bool answered = false;
     QElapsedTimer w;
     w.start();
     while (!answered && w.elapsed() < 20000) {
-      if (s.waitForReadyRead(100)) in.append(s.readAll());
+      // What the socket holds first: with its read buffer full it reads no more
+      // (and waitForReadyRead says nothing came) until it is emptied.
+      in.append(s.readAll());
+      if (in.size() < 1 + kReportSize && s.waitForReadyRead(100)) in.append(s.readAll());
       while (in.size() >= 1 + kReportSize) {
         if (static_cast<uint8_t>(in[2]) == ResponseCode(CMD_READ_ID)) answered = true;
         in.remove(0, 1 + kReportSize);

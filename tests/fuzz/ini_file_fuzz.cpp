@@ -1,6 +1,7 @@
-// INI files: any bytes load; a save of an unchanged document writes the file
-// back as it was; a value set, saved and read again reads back, and the rest
-// of the document reads back as it was before the save.
+// INI files: any bytes load (up to the size limit); a key given twice is
+// reported where a look-up finds it; a save of an unchanged document writes the
+// file back as it was; a value set, saved and read again reads back, and the
+// rest of the document reads back as it was before the save.
 #include <array>
 
 #include "common/ini_file.h"
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile ini = IniFile::Load(original, &ok);
   FUZZ_CHECK(ok);
   const IniFile::Encoding encoding = ini.encoding();
+  // A key given twice is reported in the section a look-up finds.
+  if (const auto twice = ini.FindDuplicate(); twice && !twice->key.isEmpty())
+    FUZZ_CHECK(ini.Has(twice->section, twice->key));
 
   // Unchanged: the same bytes (8-bit files) or the same text (UTF-16, where
   // bytes that do not decode are written as the replacement character).

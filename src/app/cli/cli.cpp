@@ -22,6 +22,7 @@
 #include "config/settings_common.h"
 #include "config/settings_exchange.h"
 #include "common/pacing.h"
+#include "common/visible_text.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
@@ -798,7 +799,7 @@ int CommandLine::ReadList() {
   if (!incomplete.isEmpty())
     return out_.Fail(kExitIncomplete,
                      tr("%1 was saved without the command lines %2, which came back incomplete.")
-                         .arg(args_.value(0), LineNumbersText(incomplete)),
+                         .arg(VisibleText(args_.value(0)), LineNumbersText(incomplete)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
   return out_.Result(CmdListJobs::ReadCompletedText(),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
@@ -813,6 +814,8 @@ int CommandLine::Upgrade() {
       return out_.Fail(kExitFile, ImageTooLargeText(choice.size));
     case FirmwareChoice::Result::CannotOpen:
       return out_.Fail(kExitFile, ReadFileErrText());
+    case FirmwareChoice::Result::NotAFile:
+      return out_.Fail(kExitFile, NotAFileText(choice.path));
     case FirmwareChoice::Result::Ok:
       break;
   }
@@ -824,6 +827,8 @@ int CommandLine::Upgrade() {
       return out_.Fail(kExitFile, ImageTooLargeText(load.fileSize));
     case FirmwareLoad::Result::ShortRead:
       return out_.Fail(kExitFile, ShortReadText(static_cast<int64_t>(load.image.size()), load.fileSize));
+    case FirmwareLoad::Result::NotAFile:
+      return out_.Fail(kExitFile, NotAFileText(choice.path));
     case FirmwareLoad::Result::Ok:
       break;
   }

@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+
+#include "common/visible_text.h"
 
 namespace dalvo::cli {
 
-FileArgument::FileArgument(QString argument) : argument_(std::move(argument)), path_(argument_), shown_(argument_) {}
+FileArgument::FileArgument(QString argument)
+    : argument_(std::move(argument)), path_(argument_), shown_(VisibleText(argument_)) {}
 
 bool FileArgument::PrepareRead(QString* error) {
   if (!standardStream()) return true;
@@ -19,9 +23,13 @@ bool FileArgument::PrepareRead(QString* error) {
     if (error) *error = QCoreApplication::translate("CommandLine", "Standard input cannot be read: no temporary file can be made.");
     return false;
   }
-  // Read in pieces: standard input may be a pipe of unknown length.
-  while (true) {
-    const QByteArray piece = in.read(1 << 16);
+  // Read in pieces: standard input may be a pipe of unknown length. No file
+  // the commands read is larger than 1 MiB: one byte more is enough for the
+  // file's own size check to refuse it, however much more comes.
+  constexpr qint64 kMostBytes = (qint64{1} << 20) + 1;
+  for (qint64 taken = 0; taken < kMostBytes;) {
+    const QByteArray piece = in.read(std::min<qint64>(1 << 16, kMostBytes - taken));
+    taken += piece.size();
     if (piece.isEmpty()) break;
     if (out.write(piece) != piece.size()) {
       if (error) *error = QCoreApplication::translate("CommandLine", "Standard input cannot be read: %1").arg(out.errorString());

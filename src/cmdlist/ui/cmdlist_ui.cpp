@@ -13,6 +13,7 @@
 #include "cmdlist/cmd_list_file.h"
 #include "cmdlist/ui/hex_text_ui.h"
 #include "common/decimal_text.h"
+#include "common/visible_text.h"
 #include "device/app_state.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
@@ -345,7 +346,7 @@ void CmdListUi::OnBnClickedSaveCmdList() {
   QString error;
   if (!SaveCmdListFile(path, ReadRows(), &error)) {
     ctx_.Message(tr("Save command list failed!\r\n%1\r\n%2")
-                     .arg(QDir::toNativeSeparators(path), error));
+                     .arg(VisibleText(QDir::toNativeSeparators(path)), error));
   }
 }
 
@@ -359,7 +360,7 @@ void CmdListUi::OnBnClickedImportCmdList() {
   if (!ImportCmdListFile(path, &rows, &error)) {
     // Nothing of the list changes.
     ctx_.Message(tr("Import command list failed!\r\n%1\r\n%2\r\nThe command list was left as it was.")
-                     .arg(QDir::toNativeSeparators(path), error));
+                     .arg(VisibleText(QDir::toNativeSeparators(path)), error));
     return;
   }
   for (int r = 0; r < kCmdLineCount; ++r) {

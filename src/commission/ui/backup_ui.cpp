@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 
 #include "common/ini_file.h"
+#include "common/visible_text.h"
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/ui/user_dialogs.h"
@@ -72,10 +73,8 @@ QString BackupUi::FactoryResetQuestionText() {
 bool BackupUi::offerBeforeUpgrade() const { return offerAction_->isChecked(); }
 
 void BackupUi::OnOfferBeforeUpgradeToggled(bool on) {
-  const QString path = SettingsFile(baseDir_());
-  IniFile ini = IniFile::Load(path);
-  ini.Set(kSetup, kOfferKey, on ? QStringLiteral("1") : QStringLiteral("0"));
-  ini.Save(path);   // a failed write keeps the choice for this run only
+  // A failed write keeps the choice for this run only.
+  IniFile::SetInFile(SettingsFile(baseDir_()), kSetup, kOfferKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool BackupUi::OfferBackup(const QString& question, bool defaultYes, std::function<void()> proceed) {
@@ -280,7 +279,7 @@ int BackupUi::BackupJob() {
       ctx_.SetStatus(text);
       ctx_.dialogs->ShowMessage(ctx_.window, text, StandardCaption(), UserDialogs::Icon::Warning);
     } else if (saved) {
-      ctx_.SetStatus(tr("The device was backed up to %1").arg(QDir::toNativeSeparators(path)));
+      ctx_.SetStatus(tr("The device was backed up to %1").arg(VisibleText(QDir::toNativeSeparators(path))));
     } else {
       ctx_.dialogs->ShowMessage(ctx_.window, tr("Backing up the device failed:\r\n%1").arg(failure),
                                 StandardCaption(), UserDialogs::Icon::Error);
@@ -318,7 +317,7 @@ int BackupUi::RestoreJob() {
     QString path;
     {
       std::lock_guard lock(mu_);
-      path = QDir::toNativeSeparators(path_);
+      path = VisibleText(QDir::toNativeSeparators(path_));
     }
     if (cancelled) {
       ctx_.SetStatus(tr("The restore from %1 was cancelled: the device may hold part of the file's values.")

@@ -72,6 +72,9 @@ void UpgradeUi::OnBnClickedOpenFirmware() {
     case FirmwareChoice::Result::TooLarge:
       ctx_.Message(ImageTooLargeText(c.size));
       return;
+    case FirmwareChoice::Result::NotAFile:
+      ctx_.Message(NotAFileText(c.path));
+      return;
     case FirmwareChoice::Result::CannotOpen:
     case FirmwareChoice::Result::Ok:
       break;
@@ -129,6 +132,10 @@ void UpgradeUi::AfterFirstWait(uint64_t token) {
     case FirmwareLoad::Result::TooLarge:   // the file grew since it was chosen
       pending_ = false;
       ctx_.Message(ImageTooLargeText(load.fileSize));
+      return;
+    case FirmwareLoad::Result::NotAFile:   // replaced since it was chosen
+      pending_ = false;
+      ctx_.Message(NotAFileText(m_firmwarePath));
       return;
     case FirmwareLoad::Result::ShortRead:
       // Sending what was read would leave the device with a cut image.

@@ -23,6 +23,7 @@
 #include "cmdlist/ui/hex_text_ui.h"
 #include "common/decimal_text.h"
 #include "common/pacing.h"
+#include "common/visible_text.h"
 #include "config/settings_common.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
@@ -467,7 +468,7 @@ void CDialigTest::OnBnClickedSaveScene() {
     return;
   QString error;
   if (!SaveSceneFile(path, ctx_.state->dmx, &error))
-    Message(tr("Failed to save the scene file!\r\n%1").arg(QDir::toNativeSeparators(path)));
+    Message(tr("Failed to save the scene file!\r\n%1").arg(VisibleText(QDir::toNativeSeparators(path))));
 }
 
 void CDialigTest::OnBnClickedImportScene() {
@@ -476,7 +477,10 @@ void CDialigTest::OnBnClickedImportScene() {
                                                          tr("All files (*)"));
   if (path.isEmpty()) return;
   // A file that cannot be read changes nothing; the image is sent all the same.
-  LoadSceneFile(path, ctx_.state->dmx);
+  // A file refused before reading (a pipe that would hang the window, a file
+  // far too large to be a scene) says so.
+  QString refused;
+  if (LoadSceneFile(path, ctx_.state->dmx, &refused) < 0 && !refused.isEmpty()) Message(refused);
   ctx_.state->RequestFullSend();
   ctx_.worker->Wake();
   RefreshFaders();

@@ -393,7 +393,9 @@ class CmdListEditorTest : public QObject {
     // UTF-16 without a byte order mark: no key reads as one.
     QTest::newRow("utf-16 without mark")
         << QByteArray(reinterpret_cast<const char*>(u"[CMD_LIST]\r\nCmdLine1=55 AA\r\n"), 2 * 27) << notAList;
-    QTest::newRow("unreadable") << QByteArray() << "The file cannot be read.";
+    QTest::newRow("missing") << QByteArray() << "missing.ini does not exist.";
+    // Refused before it is read (a device file would be read without end).
+    QTest::newRow("device file") << QByteArray() << "/dev/zero is not a regular file";
   }
   void importRefusesFilesThatAreNoList() {
     QFETCH(QByteArray, content);
@@ -401,8 +403,10 @@ class CmdListEditorTest : public QObject {
     setRow(0, "55 AA 01", "10", true, "pump");
     const CmdLineRecord before = ui_->table().Get(0);
     QString path = dir_.path() + "/other.ini";
-    if (reason.startsWith("The file cannot")) {
+    if (reason.contains("does not exist")) {
       path = dir_.path() + "/missing.ini";
+    } else if (reason.contains("not a regular file")) {
+      path = "/dev/zero";
     } else {
       QFile f(path);
       QVERIFY(f.open(QIODevice::WriteOnly));

@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <csignal>
 #if defined(Q_OS_UNIX)
+#include <sys/stat.h>
 #include <sys/resource.h>
 #endif
 
 #include "common/ansi_codec.h"
 #include "common/atomic_file.h"
+#include "common/bounded_file.h"
 #include "common/ini_file.h"
 
 namespace dalvo {
@@ -173,6 +175,123 @@ TEST(IniFile, NextSaveRemovesTheTemporaryFileOfAKilledSave) {
   QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
   left.sort();
   EXPECT_EQ(left, (QStringList{TemporaryPrefix("Other.ini") + "4242-0", "Setting.ini"}));
+}
+
+TEST(IniFile, RepeatedSectionsAndKeysAreFoundWhileReadingKeepsTheFirst) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.ini");
+  struct Case {
+    const char* text;
+    const char* section;   // of the repeat found (nullptr: none)
+    const char* key;
+    int firstLine, repeatLine;
+  };
+  const Case table[] = {
+      {"[A]\r\nx=1\r\n[B]\r\nx=2\r\ny=3\r\n", nullptr, nullptr, 0, 0},   // one key in two sections
+      {"x=0\r\nx=0\r\n[A]\r\nx=1\r\n", nullptr, nullptr, 0, 0},           // keys before any section are never read
+      {"[A]\r\n;x=1\r\nx=2\r\n", nullptr, nullptr, 0, 0},                 // a comment is no key
+      {"[A]\r\nx=1\r\n\r\n X = 2\r\n", "A", "X", 2, 4},                  // names compared as Get does
+      {"[A]\r\nx=1\r\n[B]\r\n[ a ]\r\ny=2\r\n", "a", "", 1, 4},          // a section given again
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.text);
+    WriteAll(path, c.text);
+    const IniFile ini = IniFile::Load(path);
+    const auto twice = ini.FindDuplicate();
+    if (!c.section) {
+      EXPECT_FALSE(twice.has_value());
+      continue;
+    }
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(twice->section, QString::fromLatin1(c.section));
+    EXPECT_EQ(twice->key, QString::fromLatin1(c.key));
+    EXPECT_EQ(twice->firstLine, c.firstLine);
+    EXPECT_EQ(twice->repeatLine, c.repeatLine);
+  }
+  // Reading keeps the private-profile rule: the first section and key count.
+  WriteAll(path, "[A]\r\nx=1\r\nx=2\r\n[A]\r\nx=3\r\ny=4\r\n");
+  const IniFile ini = IniFile::Load(path);
+  EXPECT_EQ(ini.Get("A", "x"), "1");
+  EXPECT_FALSE(ini.Has("A", "y"));
+}
+
+TEST(BoundedFile, OnlyRegularFilesUpToTheirKindsSizeAreRead) {
+  QTemporaryDir dir;
+  const int64_t max = MaxFileSize(FileKind::Backup);
+  EXPECT_EQ(max, 256 * 1024);
+  EXPECT_EQ(MaxFileSize(FileKind::Firmware), 1024 * 1024);
+  const QString atLimit = dir.filePath("at-limit.ini");
+  const QString above = dir.filePath("above.ini");
+  WriteAll(atLimit, QByteArray("[A]\r\nx=1\r\n").leftJustified(max, ' '));
+  WriteAll(above, QByteArray(max + 1, ' '));
+  const QString huge = dir.filePath("huge.ini");
+  {
+    QFile f(huge);   // 100 MB without writing them
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(100 * 1000 * 1000));
+  }
+  const QString fifo = dir.filePath("pipe.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);   // opening it would wait for a writer
+  const QString escaped = dir.filePath("a\x1B[2Jb.ini");
+
+  struct Case {
+    QString path;
+    FileCheck::Result result;
+    const char* says;   // besides the file's name
+  };
+  const Case cases[] = {
+      {atLimit, FileCheck::Result::Ok, ""},
+      {above, FileCheck::Result::TooLarge, "262145 bytes"},
+      {huge, FileCheck::Result::TooLarge, "100000000 bytes"},
+      {fifo, FileCheck::Result::NotRegular, "not a regular file"},
+      {QStringLiteral("/dev/zero"), FileCheck::Result::NotRegular, "not a regular file"},
+      {dir.path(), FileCheck::Result::NotRegular, "not a regular file"},
+      {dir.filePath("missing.ini"), FileCheck::Result::Missing, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    EXPECT_EQ(CheckFileToRead(c.path, FileKind::Backup).result, c.result);
+    QByteArray data("kept");
+    QString error;
+    EXPECT_EQ(ReadBoundedFile(c.path, FileKind::Backup, &data, &error), c.result == FileCheck::Result::Ok);
+    bool ok = true;
+    QString iniError;
+    const IniFile ini = IniFile::Load(c.path, &ok, FileKind::Backup, &iniError);
+    EXPECT_EQ(ok, c.result == FileCheck::Result::Ok);
+    if (c.result == FileCheck::Result::Ok) {
+      EXPECT_EQ(data.size(), max);
+      EXPECT_EQ(ini.Get("A", "x"), "1");
+      continue;
+    }
+    EXPECT_EQ(data, "kept");
+    EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.says))) << error.toStdString();
+    EXPECT_EQ(iniError, error);
+  }
+  // A name is shown with visible escapes.
+  WriteAll(escaped, QByteArray(max + 1, ' '));
+  QString error;
+  EXPECT_FALSE(IniFile::Load(escaped, nullptr, FileKind::Backup, &error).Has("A", "x"));
+  EXPECT_TRUE(error.contains("a\\x1B[2Jb.ini")) << error.toStdString();
+  EXPECT_FALSE(error.contains(QChar(0x1B)));
+}
+
+TEST(IniFile, SettingAKeyLeavesAFileThatCannotBeReadAsItIs) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Setting.ini");
+  const QByteArray big = QByteArray("[SETUP]\r\nSkin=GRAY\r\n").leftJustified(MaxFileSize(FileKind::Settings) + 1, ';');
+  WriteAll(path, big);
+  QString error;
+  EXPECT_FALSE(IniFile::SetInFile(path, "SETUP", "Language", "en", FileKind::Settings, &error));
+  EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  EXPECT_EQ(ReadAll(path), big);
+  // A missing file is made; a readable one keeps its other keys.
+  const QString fresh = dir.filePath("new.ini");
+  ASSERT_TRUE(IniFile::SetInFile(fresh, "SETUP", "Skin", "BLUE"));
+  ASSERT_TRUE(IniFile::SetInFile(fresh, "SETUP", "Language", "en"));
+  const IniFile ini = IniFile::Load(fresh);
+  EXPECT_EQ(ini.Get("SETUP", "Skin"), "BLUE");
+  EXPECT_EQ(ini.Get("SETUP", "Language"), "en");
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
     const char* pattern;       // a line of the file (regular expression) ...
     const char* replacement;   // ... and what takes its place
     const char* named;         // what the message must name
+    const char* also = "";     // and what else it must say
   };
   const Case cases[] = {
       {"Format=1", "Format=3", "BACKUP/Format"},
@@ -140,6 +141,23 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
       {"CmdTime1=100", "CmdTime1=70000", "CMD_LIST/CmdTime1"},
       {"CmdLine32=FF ", "CmdLine32=FG", "CMD_LIST/CmdLine32"},
       {"Note7=[^\r]*\r\n", "", "CMD_LIST/Note7"},
+      // The file is checked as a whole: a second value of a key, or a section
+      // given again, would be lost unseen (the first counts when reading).
+      {"Rs485Address=17", "Rs485Address=17\r\nRs485Address=18", "SERIAL/Rs485Address", "twice"},
+      {"Note32=last", "Note32=last\r\n[serial]\r\nFlags=0", "[serial]", "twice"},
+      // Longer than the list's 255 characters: not cut to a shorter command.
+      {"CmdLine32=FF ", "CmdLine32=FF                                                                                 "
+                        "                                                                                           "
+                        "                                                                                      01",
+       "CMD_LIST/CmdLine32", "255"},
+      // Bits and values the window cannot set.
+      {"Flags=43", "Flags=64", "SERIAL/Flags", "0 to 63"},
+      {"Flags=43", "Flags=171", "SERIAL/Flags", "0 to 63"},
+      {"K1KeyMode=37", "K1KeyMode=39", "SWITCH/K1KeyMode", "scenes 0 to 6"},    // bit 1
+      {"K1KeyMode=37", "K1KeyMode=229", "SWITCH/K1KeyMode", "scenes 0 to 6"},   // "On" scene 7
+      {"K3KeyMode=1", "K3KeyMode=29", "SWITCH/K3KeyMode", "scenes 0 to 6"},     // "Off" scene 7
+      // Text from the file is shown with visible escapes.
+      {"Rs485Address=17", "Rs485Address=1\x1B[2J\x07", "SERIAL/Rs485Address", "1\\x1B[2J\\x07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.replacement);
@@ -154,12 +172,52 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
     QString error;
     EXPECT_FALSE(LoadBackupFile(path, &untouched, &error));
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.named))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.also))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QChar(0x1B)));
     EXPECT_EQ(untouched.identity.model, QStringLiteral("kept"));
   }
   QString error;
   DeviceBackup b;
   EXPECT_FALSE(LoadBackupFile(dir.filePath(QStringLiteral("missing.ini")), &b, &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(BackupFile, KeyModesAndFlagsTheWindowSetsAreKept) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("box.ini"));
+  DeviceBackup b = SampleBackup();
+  b.records.serial.flags = 0x3F;
+  b.records.switches.key[0].keyMode = 0xD9;   // start on, "Off" scene 6, "On" scene 6
+  b.records.switches.key[1].keyMode = 0x00;
+  ASSERT_TRUE(SaveBackupFile(path, b, nullptr));
+  DeviceBackup back;
+  QString error;
+  ASSERT_TRUE(LoadBackupFile(path, &back, &error)) << error.toStdString();
+  EXPECT_EQ(back.records.serial.flags, 0x3F);
+  EXPECT_EQ(back.records.switches.key[0].keyMode, 0xD9);
+}
+
+TEST(BackupFile, FilesThatAreNoFilesOrTooLargeAreRefusedBeforeReading) {
+  QTemporaryDir dir;
+  const QString huge = dir.filePath(QStringLiteral("huge.ini"));
+  {
+    QFile f(huge);   // 100 MB, not written out
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(100 * 1000 * 1000));
+  }
+  for (const QString& path : {huge, QStringLiteral("/dev/zero"), dir.path()}) {
+    SCOPED_TRACE(path.toStdString());
+    DeviceBackup b;
+    QString error;
+    EXPECT_FALSE(LoadBackupFile(path, &b, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("too large")) || error.contains(QStringLiteral("not a regular file")))
+        << error.toStdString();
+    config::SettingsRecords records{};
+    error.clear();
+    EXPECT_FALSE(LoadGroupFile(path, SettingsGroup::Serial, &records, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  }
 }
 
 // Two emulated devices on their own links, each with the command list's jobs.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "common/ansi_codec.h"
 #include "firmware/firmware_image.h"
@@ -81,6 +82,25 @@ TEST(FirmwareImage, LoadReadsTheWholeFileAndTexts) {
   EXPECT_EQ(FirmwareSizeText(40960), "Firmware size =40960=40k");
   EXPECT_EQ(FirmwareSizeText(1023), "Firmware size =1023=0k");
   EXPECT_EQ(FirmwareLoadedText(40960), "Read firmware file Successfully!\r\nFirmware size= 40960 =40k");
+}
+
+TEST(FirmwareImage, AFileThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+  QTemporaryDir dir;
+  // A pipe would hold the window or the command in its open until a writer came.
+  const QString fifo = dir.filePath("Lum-Ser.kro");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(CheckFirmwareFile(path).result, FirmwareChoice::Result::NotAFile);
+    const FirmwareLoad load = LoadFirmwareImage(path);
+    EXPECT_EQ(load.result, FirmwareLoad::Result::NotAFile);
+    EXPECT_TRUE(load.image.empty());
+    EXPECT_TRUE(NotAFileText(path).contains(path));
+  }
+  // The name as shown, with visible escapes.
+  const QString text = NameTooLongText(QStringLiteral("Lum-Ser\x1B]0;x\x07.kro"), 70);
+  EXPECT_FALSE(text.contains(QChar(0x1B)));
+  EXPECT_TRUE(text.contains(QStringLiteral("Lum-Ser\\x1B]0;x\\x07.kro"))) << text.toStdString();
 }
 
 }  // namespace

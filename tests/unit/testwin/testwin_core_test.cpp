@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "device/app_state.h"
 #include "device/device_link.h"
@@ -87,6 +88,31 @@ TEST(SceneFile, ShortFileReplacesOnlyTheChannelsItHoldsAndLongFileIsCutAt512) {
 
   EXPECT_EQ(LoadSceneFile(dir.filePath("missing.dmx"), s.dmx), -1);
   EXPECT_EQ(s.dmx[0].load(), 0x02);
+}
+
+TEST(SceneFile, APipeADeviceOrAFileFarTooLargeIsRefusedNamingIt) {
+  QTemporaryDir dir;
+  AppState s;
+  for (auto& v : s.dmx) v = 0x55;
+  const QString fifo = dir.filePath("pipe.dmx");   // opening it would hang the window
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString large = dir.filePath("video.dmx");
+  {
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(1024 * 1024 + 1));
+  }
+  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), large}) {
+    SCOPED_TRACE(path.toStdString());
+    QString error;
+    EXPECT_EQ(LoadSceneFile(path, s.dmx, &error), -1);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  }
+  EXPECT_EQ(s.dmx[0].load(), 0x55);
+  // A file that merely cannot be opened says nothing (the scene is sent all the same).
+  QString error;
+  EXPECT_EQ(LoadSceneFile(dir.filePath("missing.dmx"), s.dmx, &error), -1);
+  EXPECT_TRUE(error.isEmpty());
 }
 
 TEST(SceneFile, FailedSaveReportsAndLeavesNothingBehind) {
