@@ -117,6 +117,10 @@
         <source>The synchronization header cannot exceed 8 bytes!!</source>
         <translation>帧头不能超过 8 个字节！</translation>
     </message>
+    <message>
+        <source>Ch%1--&gt;Ch%2</source>
+        <translation>通道 %1--&gt;%2</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -348,6 +352,12 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     <message>
         <source>Running...!!! Operation not allowed!!!</source>
         <translation>设备忙，请稍后再试。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+SN: </source>
+        <translation><byte value="xd"/>
+序列号：</translation>
     </message>
 </context>
 <context>
@@ -1131,6 +1141,20 @@ Upgrading firmware</source>
         <source>&amp;Device</source>
         <translation>设备(&amp;D)</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <comment>the switch&apos;s start state</comment>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <comment>the switch&apos;s start state</comment>
+        <translation>闭合</translation>
+    </message>
+    <message>
+        <source>HEX&lt;---&gt;DEC</source>
+        <translation>十六进制&lt;---&gt;十进制</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>
@@ -1312,6 +1336,18 @@ The switch configuration can output the scene to see the effect!</source>
         <source>Can only send a maximum of 59 bytes at a time!</source>
         <translation>一次最多只能发送 59 个字节！</translation>
     </message>
+    <message>
+        <source>Set all 512 channels to the value of channel 1</source>
+        <translation>512 个通道全部设为第 1 通道的值</translation>
+    </message>
+    <message>
+        <source>Set all 512 channels to 0</source>
+        <translation>512 个通道全部设为 0</translation>
+    </message>
+    <message>
+        <source>Set all 512 channels to 255</source>
+        <translation>512 个通道全部设为 255</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CmdListUi</name>
@@ -1380,6 +1416,10 @@ The command list was left as it was.</source>
     <message>
         <source>The command list is empty, no commands!</source>
         <translation>指令列表为空，没有指令！</translation>
+    </message>
+    <message>
+        <source>CmdList(*.ini)</source>
+        <translation>指令列表 (*.ini)</translation>
     </message>
 </context>
 <context>
