@@ -67,6 +67,9 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$tool" "$root"
 dpkg -x "$vdev" "$root"
+# The unpacked tool is an installed one: its settings folders are kept in the
+# scratch root, so a Setting.ini in this folder is never copied into $HOME.
+export XDG_CONFIG_HOME=$root/home/config XDG_DATA_HOME=$root/home/data
 
 echo "-- hardening and debug symbols"
 for program in dalvo-config dalvo-virtual-device; do

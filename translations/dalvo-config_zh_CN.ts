@@ -316,7 +316,7 @@
     <message>
         <source>USB device Connected-OK！<byte value="xd"/>
 Model：</source>
-        <translation>USB 设备已连接-OK！<byte value="xd"/>
+        <translation>USB 设备已连接！<byte value="xd"/>
 型号：</translation>
     </message>
     <message>
@@ -635,7 +635,7 @@ Restore it anyway?</source>
     <message>
         <source>The device was restored from %1, but what it gave back differs from the file:<byte value="xd"/>
 %2</source>
-        <translation>设备已从 %1 恢复，但回读内容与文件不同：<byte value="xd"/>
+        <translation>设备已从 %1 恢复，但读回内容与文件不同：<byte value="xd"/>
 %2</translation>
     </message>
     <message>
@@ -865,7 +865,7 @@ Restore it anyway?</source>
     </message>
     <message>
         <source>Read Settings</source>
-        <translation>读取设置</translation>
+        <translation>读取参数</translation>
     </message>
     <message>
         <source>Switch Input --To--&gt;RS485/232 Command/Scene Settings</source>
@@ -893,7 +893,7 @@ Restore it anyway?</source>
     </message>
     <message>
         <source>DMX512+Switch --To--Trigger CMD--&gt;RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)</source>
-        <translation>DMX512+开关 --触发指令--&gt;RS485/232 +MIDI（自定义指令列表，HEX 例如：55 AA 01;55 AA 02...）</translation>
+        <translation>DMX512+开关 --触发指令--&gt;RS485/232 +MIDI（自定义指令列表，十六进制，例如：55 AA 01;55 AA 02...）</translation>
     </message>
     <message>
         <source>Command list</source>
@@ -929,7 +929,7 @@ Restore it anyway?</source>
     </message>
     <message>
         <source>Modify--&gt;   Command line</source>
-        <translation>修改--&gt;   指令行</translation>
+        <translation>修改--&gt;指令行</translation>
     </message>
     <message>
         <source>Clear Current Command Line</source>
@@ -1218,7 +1218,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>USB-To-RS485/232 / MIDI Command(HEX) to Debug:</source>
-        <translation>USB 转 RS485/232 / MIDI 调试指令（HEX）：</translation>
+        <translation>USB 转 RS485/232 / MIDI 调试指令（十六进制）：</translation>
     </message>
     <message>
         <source>USB--To-&gt;RS485/232/MIDI--&gt;Send</source>
@@ -1361,7 +1361,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>HEX Command(Multiple Commands,Add&quot;;&quot;Separat)</source>
-        <translation>HEX 指令（多条指令用&quot;;&quot;分隔）</translation>
+        <translation>十六进制指令（多条指令用“;”分隔）</translation>
     </message>
     <message>
         <source>Time</source>
