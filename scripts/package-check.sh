@@ -76,17 +76,24 @@ for program in dalvo-config dalvo-virtual-device; do
   bin=$root/usr/bin/$program
   dbg=$tool_dbg
   [ "$program" = dalvo-config ] || dbg=$vdev_dbg
-  ! readelf -S "$bin" | grep -qF ' .comment' || fail "$program keeps its .comment section"
-  ! readelf -S "$bin" | grep -qF ' .debug_info' || fail "$program is not stripped"
-  readelf -d "$bin" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "$program is not linked with -z now"
-  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
-  readelf --dyn-syms -W "$bin" | grep -qE ' __[a-z0-9_]+_chk(@|$)' || fail "$program calls no fortified function"
-  readelf --dyn-syms -W "$bin" | grep -q ' __stack_chk_fail' || fail "$program has no stack protector"
+  # (Each output is read whole first: grep -q ending a pipe early would fail it.)
+  sections=$(readelf -SW "$bin")
+  ! grep -qF ' .comment' <<<"$sections" || fail "$program keeps its .comment section"
+  ! grep -qF ' .debug_info' <<<"$sections" || fail "$program is not stripped"
+  grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$(readelf -d "$bin")" || fail "$program is not linked with -z now"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$bin")" || fail "$program has no RELRO segment"
+  symbols=$(readelf --dyn-syms -W "$bin")
+  # Fortified calls: the tool has printf-style calls that _FORTIFY_SOURCE turns
+  # into __*_chk; the virtual device has none it can check at build time, so
+  # there only lintian's tag above speaks.
+  [ "$program" != dalvo-config ] || grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" ||
+    fail "$program calls no fortified function"
+  grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
   # The debug symbols: the program's build id names the file of the -dbgsym package.
   id=$(readelf -n "$bin" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
   [ -n "$id" ] || fail "$program has no build id"
   [ "$(dpkg-deb -f "$dbg" Package)" = "$program-dbgsym" ] || fail "$(basename "$dbg") is not $program-dbgsym"
-  dpkg-deb -c "$dbg" | grep -qF "./usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ||
+  grep -qF "./usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" <<<"$(dpkg-deb -c "$dbg")" ||
     fail "$(basename "$dbg") lacks the debug symbols of $program (build id $id)"
   echo "$program: hardened, no .comment, debug symbols in $(basename "$dbg")"
 done
@@ -95,8 +102,8 @@ echo "-- desktop entry and metainfo"
 desktop=$root/usr/share/applications/dalvo-config.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
 appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli refuses the metainfo"
-for key in 'Name[zh_CN]' 'Comment[zh_CN]'; do
-  grep -q "^$key=..*" "$desktop" || fail "the desktop entry has no $key"
+for key in Name Comment; do
+  grep -q "^$key\[zh_CN\]=..*" "$desktop" || fail "the desktop entry has no $key[zh_CN]"
 done
 meta=$root/$metainfo
 for element in name summary; do
@@ -108,7 +115,7 @@ for shot in $(sed -n 's|.*<image>.*/\([^/]*\.png\)</image>.*|\1|p' "$meta"); do
   [ -f "docs/$shot" ] || fail "the metainfo shows docs/$shot, which does not exist"
 done
 grep -q "<release version=\"${version%-*}\"" "$meta" || fail "the metainfo has no release ${version%-*}"
-sed -n '/<release /,/<\/release>/p' "$meta" | grep -q '<description>' || fail "the metainfo's release has no notes"
+grep -q '<description>' <<<"$(sed -n '/<release /,/<\/release>/p' "$meta")" || fail "the metainfo's release has no notes"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [ -x "$root/usr/bin/$exec_name" ] || fail "the desktop entry starts $exec_name, which the package lacks"
@@ -135,14 +142,14 @@ commands=$(sed -n '/^Commands/,/^GROUP/p' <<<"$help" | sed -n 's/^  \([a-z][a-z-
 [ -n "$commands" ] || fail "dalvo-config --help lists no commands"
 options=$(grep -oE -- '--[a-z][a-z-]*' <<<"$help")
 for c in $commands; do
-  section_of COMMANDS | grep -qE "^ +$c( |$)" || fail "dalvo-config(1) does not document the command $c"
+  grep -qE "^ +$c( |$)" <<<"$(section_of COMMANDS)" || fail "dalvo-config(1) does not document the command $c"
   options+=$'\n'$("$root/usr/bin/dalvo-config" "$c" --help | grep -oE -- '--[a-z][a-z-]*')
 done
 for o in $(sort -u <<<"$options"); do
-  section_of OPTIONS | grep -qE -- "(^|[ ,])$o( |,|$)" || fail "dalvo-config(1) does not document $o"
+  grep -qE -- "(^|[ ,])$o( |,|$)" <<<"$(section_of OPTIONS)" || fail "dalvo-config(1) does not document $o"
 done
 for code in $(sed -n '/^Exit codes/,$p' <<<"$help" | sed -n 's/^  \([0-9][0-9]*\) .*/\1/p'); do
-  section_of "EXIT STATUS" | grep -qE "^ +$code( |$)" || fail "dalvo-config(1) does not document exit code $code"
+  grep -qE "^ +$code( |$)" <<<"$(section_of "EXIT STATUS")" || fail "dalvo-config(1) does not document exit code $code"
 done
 for word in DALVO_TRACE Setting.ini XDG_CONFIG_HOME plugdev; do
   grep -qF "$word" <<<"$text" || fail "dalvo-config(1) does not mention $word"
