@@ -71,10 +71,6 @@
         <translation>缺少 %1：这不是设备备份文件。</translation>
     </message>
     <message>
-        <source>%1: format version &quot;%2&quot; is not known to this program (it reads version %3).</source>
-        <translation>%1：本程序不认识格式版本“%2”（本程序读取版本 %3）。</translation>
-    </message>
-    <message>
         <source>%1: &quot;%2&quot; is not a version word (0x0000 to 0xFFFF).</source>
         <translation>%1：“%2”不是版本字（0x0000 至 0xFFFF）。</translation>
     </message>
@@ -109,6 +105,22 @@
     <message>
         <source>CMD_LIST/CmdLine%1 does not fit this device: %2</source>
         <translation>CMD_LIST/CmdLine%1 不适合此设备：%2</translation>
+    </message>
+    <message>
+        <source>%1: format version &quot;%2&quot; is not known to this program (it reads versions %3 and %4).</source>
+        <translation>%1：本程序不认识格式版本“%2”（本程序可读取版本 %3 和 %4）。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a list of command line numbers (1 to 32, ascending, separated by &quot;,&quot;).</source>
+        <translation>%1：“%2”不是指令行编号列表（1 至 32，升序，以“,”分隔）。</translation>
+    </message>
+    <message>
+        <source>%1 is given, but the format version is not %2.</source>
+        <translation>给出了 %1，但格式版本不是 %2。</translation>
+    </message>
+    <message>
+        <source>CMD_LIST: command lines %1 could not be read back whole (the device sent only part of them), so they were not verified.</source>
+        <translation>CMD_LIST：指令行 %1 无法完整读回（设备只发送了其中一部分），因此未能校验。</translation>
     </message>
 </context>
 <context>
@@ -212,6 +224,34 @@
         <source>The device at %1 cannot be reached: %2.</source>
         <translation>无法连接 %1 处的设备：%2。</translation>
     </message>
+    <message>
+        <source>--wait: &quot;%1&quot; is not a number of seconds (0 to %2)</source>
+        <translation>--wait：“%1”不是秒数（0 至 %2）</translation>
+    </message>
+    <message>
+        <source>The device was saved in %1, but not completely: command lines %2 came back incomplete (the device sent only part of their commands). The file holds their commands that came whole and names these lines; restore refuses them without --force.</source>
+        <translation>设备已备份到 %1，但不完整：指令行 %2 读回不完整（设备只发送了其中部分指令）。文件保存了完整读回的指令并注明了这些行；不加 --force 时恢复会拒绝这些行。</translation>
+    </message>
+    <message>
+        <source>The backup names command lines %1 as incomplete: the device it was made from sent only part of their commands. Nothing was written (--force restores these lines as they are in the file).</source>
+        <translation>该备份注明指令行 %1 不完整：制作备份的设备只发送了其中部分指令。未写入任何内容（加 --force 则按文件中的内容恢复这些行）。</translation>
+    </message>
+    <message>
+        <source>The backup %1 was written into the device, but not all of it could be verified: %2</source>
+        <translation>备份 %1 已写入设备，但未能全部校验：%2</translation>
+    </message>
+    <message>
+        <source>%1 was saved without the command lines %2, which came back incomplete.</source>
+        <translation>%1 已保存，但不含读回不完整的指令行 %2。</translation>
+    </message>
+    <message>
+        <source>No converter there yet; waiting up to %1 s for one (--wait).</source>
+        <translation>尚未找到转换器；最多等待 %1 秒（--wait）。</translation>
+    </message>
+    <message>
+        <source>The device has not come back from its restart within %1 s.</source>
+        <translation>设备重启后 %1 秒内没有重新连接。</translation>
+    </message>
 </context>
 <context>
     <name>CommandList</name>
@@ -286,6 +326,14 @@
     <message>
         <source>USB communication timeout error! Reading list failed!</source>
         <translation>USB 通信超时，指令列表读取失败。</translation>
+    </message>
+    <message>
+        <source>Command line %1 came back incomplete: the device sent only part of its commands, so the line was not taken.</source>
+        <translation>指令行 %1 读回不完整：设备只发送了其中部分指令，因此未采用该行。</translation>
+    </message>
+    <message>
+        <source>The device refused the command list (status %1): burning list failed!</source>
+        <translation>设备拒绝了指令列表（状态 %1）：写入设备失败！</translation>
     </message>
 </context>
 <context>
@@ -488,6 +536,10 @@ SN: </source>
         <source>Cannot write the frame trace to %1: %2</source>
         <translation>无法将通信报文记录写入 %1：%2</translation>
     </message>
+    <message>
+        <source>The frame trace was stopped.</source>
+        <translation>通信报文记录已停止。</translation>
+    </message>
 </context>
 <context>
     <name>ModbusMaster</name>
@@ -649,6 +701,20 @@ Restore it anyway?</source>
     <message>
         <source>The restore was cancelled before anything was written.</source>
         <translation>恢复已取消，尚未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The backup names command lines %1 as incomplete: the device it was made from sent only part of their commands, so the file holds only the commands that came whole.<byte value="xd"/>
+Restore these lines as they are in the file?</source>
+        <translation>该备份注明指令行 %1 不完整：制作备份的设备只发送了其中部分指令，因此文件中只有完整读回的指令。<byte value="xd"/>
+是否按文件中的内容恢复这些行？</translation>
+    </message>
+    <message>
+        <source>The device was backed up to %1, but command lines %2 came back incomplete: the device sent only part of their commands. The file holds the commands that came whole and names these lines; a restore asks before it writes them.</source>
+        <translation>设备已备份到 %1，但指令行 %2 读回不完整：设备只发送了其中部分指令。文件保存了完整读回的指令并注明了这些行；恢复时会先询问再写入这些行。</translation>
+    </message>
+    <message>
+        <source>The device was restored from %1, but not all of it could be verified.</source>
+        <translation>设备已从 %1 恢复，但未能全部校验。</translation>
     </message>
 </context>
 <context>

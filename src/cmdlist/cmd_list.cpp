@@ -107,8 +107,57 @@ QString BurnCountText(int lines, int leftOut) {
 
 QString CommandOverrunText() { return QCoreApplication::translate("CommandList", "The command is too long!! error"); }
 
+AreaCoverage WholeAreaCoverage() {
+  AreaCoverage c;
+  c.fill(kCmdAreaSize);
+  return c;
+}
+
+bool LineIncomplete(const CmdLineRecord& record, int received, int cmdAreaLimit) {
+  if (record.cmdCount == 0 || record.cmdCount >= 16) return false;
+  return CommandAreaFits(record.cmdCount, record.area(), cmdAreaLimit) &&
+         !CommandAreaFits(record.cmdCount, record.area(), std::min(received, cmdAreaLimit));
+}
+
+CmdLineRecord WholeCommandsOnly(const CmdLineRecord& record, int received) {
+  CmdLineRecord out = record;
+  std::fill(std::begin(out.cmdArea), std::end(out.cmdArea), uint8_t{0});
+  const int room = std::clamp(received, 0, kCmdAreaSize);
+  int p = 0;
+  int whole = 0;
+  for (; whole < record.cmdCount; ++whole) {
+    if (p + 1 > room || p + 1 + record.cmdArea[p] > room) break;
+    p += 1 + record.cmdArea[p];
+  }
+  std::copy(record.cmdArea, record.cmdArea + p, out.cmdArea);
+  out.cmdCount = static_cast<uint8_t>(whole);
+  return out;
+}
+
+QString IncompleteLineText(int line) {
+  return QCoreApplication::translate("CommandList",
+                                     "Command line %1 came back incomplete: the device sent only part of its "
+                                     "commands, so the line was not taken.")
+      .arg(line);
+}
+
+QList<int> IncompleteLines(const CmdLineRecords& records, const AreaCoverage& coverage, int cmdAreaLimit) {
+  QList<int> lines;
+  for (int i = 0; i < kCmdLineCount; ++i) {
+    if (LineIncomplete(records[static_cast<size_t>(i)], coverage[static_cast<size_t>(i)], cmdAreaLimit))
+      lines << i + 1;
+  }
+  return lines;
+}
+
+QString LineNumbersText(const QList<int>& lines) {
+  QStringList parts;
+  for (int n : lines) parts << QString::number(n);
+  return parts.join(QStringLiteral(", "));
+}
+
 void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int cmdAreaLimit,
-                         QStringList* messages) {
+                         QStringList* messages, const AreaCoverage* coverage) {
   for (int i = 0; i < kCmdLineCount; ++i) {
     const CmdLineRecord& record = records[static_cast<size_t>(i)];
     CmdListRow& row = rows[static_cast<size_t>(i)];
@@ -119,6 +168,10 @@ void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int c
     int total = 0;
     if (!CommandAreaFits(record.cmdCount, record.area(), cmdAreaLimit, &total)) {
       if (messages) messages->append(CommandOverrunText());
+      continue;
+    }
+    if (coverage && LineIncomplete(record, (*coverage)[static_cast<size_t>(i)], cmdAreaLimit)) {
+      if (messages) messages->append(IncompleteLineText(i + 1));
       continue;
     }
     row.command = FormatCommandArea(record.cmdCount, record.area());

@@ -4,6 +4,7 @@
 // two into line. The list rows are the master copy; the records are rebuilt from
 // them before a burn and after an import.
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -101,11 +102,33 @@ int SyncListToRecords(CmdListRows& rows, CmdLineTable& table, bool updateBytes,
 // were left out for their text, a second line that says how many.
 QString BurnCountText(int lines, int leftOut);
 
+// Command-area bytes that each line's read-back answer carried: a device of
+// the 52-byte command area may send only the first 32 of them.
+using AreaCoverage = std::array<int, kCmdLineCount>;
+AreaCoverage WholeAreaCoverage();   // every line: all kCmdAreaSize bytes
+
+// A line read back with `received` command-area bytes came back incomplete
+// when its commands, which fit the limit, run past those bytes: the device
+// holds more of the line than it sent.
+bool LineIncomplete(const CmdLineRecord& record, int received, int cmdAreaLimit);
+// The record with only the commands that lie wholly within its first
+// `received` area bytes (the count lowered, the bytes after them zero).
+CmdLineRecord WholeCommandsOnly(const CmdLineRecord& record, int received);
+// "Command line %1 came back incomplete: ..." for the messages of a read-back.
+QString IncompleteLineText(int line);
+// The line numbers (1..32) of the incomplete lines.
+QList<int> IncompleteLines(const CmdLineRecords& records, const AreaCoverage& coverage, int cmdAreaLimit);
+// "3, 7" for the line numbers.
+QString LineNumbersText(const QList<int>& lines);
+
 // Rewrites the rows from the records. A record with no command, or with 16 or
 // more, empties its row; one whose commands overrun the limit leaves its row as
-// it was and adds "The command is too long!! error" to *messages.
+// it was and adds "The command is too long!! error" to *messages. With a
+// coverage, a line that came back incomplete also leaves its row as it was
+// (its cut commands are never shown as if they were whole) and adds
+// IncompleteLineText to *messages.
 void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int cmdAreaLimit,
-                         QStringList* messages);
+                         QStringList* messages, const AreaCoverage* coverage = nullptr);
 
 QString CommandOverrunText();   // "The command is too long!! error"
 

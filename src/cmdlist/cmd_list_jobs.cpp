@@ -33,6 +33,11 @@ QString CmdListJobs::BurnSuccessText() {
 QString CmdListJobs::BurnFailedText() {
   return QCoreApplication::translate("CommandList", "USB communication timeout error! Burning list failed!");
 }
+QString CmdListJobs::RefusedText(uint8_t status) {
+  return QCoreApplication::translate("CommandList",
+                                     "The device refused the command list (status %1): burning list failed!")
+      .arg(status);
+}
 QString CmdListJobs::ReadCompletedText() {
   return QCoreApplication::translate("CommandList", "Read command list completed!");
 }
@@ -84,12 +89,21 @@ CmdListJobs::Outcome CmdListJobs::BurnRecords(const CmdLineRecords& records, std
   int next = 0;          // index of the next line to consider
   uint8_t failures = 0;  // failed line attempts since the begin command
   Outcome outcome = Outcome::Stopped;
+  beginRefusals = 0;
+  lineRefusals = 0;
+  refusedStatus = 0;
+  auto noteRefusal = [&](const Reply& reply, std::atomic<int>& counter) {
+    if (!reply.valid() || reply.status() == 0) return;
+    refusedStatus = reply.status();
+    ++counter;
+  };
 
   for (;;) {
     const uint8_t now = step.load();
     if (now == 1) {
       const Reply reply = link_.Request(CMD_LIST_BEGIN, {}, kBeginAttempts, keepGoing);
       failures = 0;
+      noteRefusal(reply, beginRefusals);
       if (reply.valid() && reply.status() == 0) {
         step = 2;
         say(StartBurningText());
@@ -105,6 +119,7 @@ CmdListJobs::Outcome CmdListJobs::BurnRecords(const CmdLineRecords& records, std
       }
       const auto payload = ListWritePayload(i, records[static_cast<size_t>(i)], limit);
       const Reply reply = link_.Request(CMD_LIST_WRITE, payload, kWriteAttempts, keepGoing);
+      noteRefusal(reply, lineRefusals);
       if (reply.valid() && reply.status() == 0 && reply.frame()[3] == i + 1) {
         next = i + 1;
         if (onLine) onLine(next);
@@ -131,12 +146,14 @@ CmdListJobs::Outcome CmdListJobs::BurnRecords(const CmdLineRecords& records, std
 
 int CmdListJobs::ReadCmdList() {
   CmdLineRecords records = table_.Snapshot();
-  const Outcome outcome = ReadLines(&records, [this] { return worker_.JobMayContinue(kRunReadList); },
-                                    [&](int line) { table_.Set(line - 1, records[static_cast<size_t>(line - 1)]); });
+  AreaCoverage coverage = WholeAreaCoverage();
+  const Outcome outcome = ReadLines(
+      &records, [this] { return worker_.JobMayContinue(kRunReadList); },
+      [&](int line) { table_.Set(line - 1, records[static_cast<size_t>(line - 1)]); }, &coverage);
   if (outcome == Outcome::Done) {
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
     Status(ReadCompletedText());
-    if (reporter_.listRead) reporter_.listRead(table_.Snapshot());
+    if (reporter_.listRead) reporter_.listRead(table_.Snapshot(), coverage);
     worker_.Pause(kPassPauseMs);
   } else if (outcome == Outcome::Failed) {
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
@@ -148,7 +165,7 @@ int CmdListJobs::ReadCmdList() {
 }
 
 CmdListJobs::Outcome CmdListJobs::ReadLines(CmdLineRecords* records, const std::function<bool()>& keepGoing,
-                                            const std::function<void(int line)>& onLine) {
+                                            const std::function<void(int line)>& onLine, AreaCoverage* coverage) {
   const int limit = Limit();
   int received = 0;       // lines received so far
   uint8_t failures = 0;   // failed attempts in a row
@@ -160,6 +177,7 @@ CmdListJobs::Outcome CmdListJobs::ReadLines(CmdLineRecords* records, const std::
     if (reply.valid() && reply.status() == 0 && reply.frame()[3] == line) {
       const int count = ReadBackRecordBytes(reply.length(), limit);
       SetRecordBytes((*records)[static_cast<size_t>(line - 1)], reply.frame() + 4, count);
+      if (coverage) (*coverage)[static_cast<size_t>(line - 1)] = count - 4;
       received = line;
       failures = 0;
       if (onLine) onLine(line);

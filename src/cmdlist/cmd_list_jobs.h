@@ -21,7 +21,9 @@ class CmdListJobs {
   // the window).
   struct Reporter {
     std::function<void(const QString&)> status;          // replaces the status text
-    std::function<void(const CmdLineRecords&)> listRead;  // all 32 lines were read back
+    // All 32 lines were read back; coverage tells how much of each line's
+    // command area its answer carried.
+    std::function<void(const CmdLineRecords&, const AreaCoverage& coverage)> listRead;
   };
 
   CmdListJobs(DeviceLink& link, DeviceWorker& worker, CmdLineTable& table, Reporter reporter);
@@ -29,6 +31,15 @@ class CmdListJobs {
   // 1: the begin command is to be sent, 2: lines are being sent, 0: the burn has
   // ended. The burn button sets 1 before it sets run state 2.
   std::atomic<uint8_t> burnStep{0};
+
+  // What the device said no to during the last burn (BurnRecords resets them
+  // when it starts): refused begin commands, refused lines, and the last
+  // non-zero status byte of a refusal. The window repeats a refused begin
+  // command without a limit; the command line and the restore stop after a few.
+  std::atomic<int> beginRefusals{0};
+  std::atomic<int> lineRefusals{0};
+  std::atomic<uint8_t> refusedStatus{0};
+  static constexpr int kMostBeginRefusals = 5;
 
   // The jobs; each runs to its end and returns the worker's usual pause.
   int BurnCmdList();
@@ -44,9 +55,10 @@ class CmdListJobs {
                       const std::function<bool()>& keepGoing, const std::function<void(const QString&)>& status,
                       const std::function<void(int line)>& onLine);
   // Reads lines 1..32 into *records (each answer overwrites the bytes it
-  // carries); onLine gets the number of each line read.
+  // carries; *coverage, if given, gets how many command-area bytes that was);
+  // onLine gets the number of each line read.
   Outcome ReadLines(CmdLineRecords* records, const std::function<bool()>& keepGoing,
-                    const std::function<void(int line)>& onLine);
+                    const std::function<void(int line)>& onLine, AreaCoverage* coverage = nullptr);
 
   // Payload of CMD_LIST_WRITE for line index i: line number, then the first
   // limit + 4 record bytes (count, enabled, interval, first `limit` area bytes).
@@ -59,6 +71,8 @@ class CmdListJobs {
   static QString StartBurningText();
   static QString BurnSuccessText();
   static QString BurnFailedText();
+  // A burn the device refused: its status byte, and that the burn failed.
+  static QString RefusedText(uint8_t status);
   static QString ReadCompletedText();
   static QString ReadFailedText();
 

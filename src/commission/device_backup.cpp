@@ -267,12 +267,19 @@ bool ReadGroupSection(const IniFile& ini, SettingsGroup group, SettingsRecords* 
 
 bool SaveBackupFile(const QString& path, const DeviceBackup& backup, QString* error) {
   IniFile ini;
-  ini.Set(kBackupSection, QStringLiteral("Format"), QString::number(kBackupFormatVersion));
+  const bool incomplete = !backup.incompleteLines.isEmpty();
+  ini.Set(kBackupSection, QStringLiteral("Format"),
+          QString::number(incomplete ? kIncompleteBackupFormatVersion : kBackupFormatVersion));
   ini.Set(kBackupSection, QStringLiteral("Model"), backup.identity.model);
   ini.Set(kBackupSection, QStringLiteral("Version"), VersionWordText(backup.identity.versionRaw));
   ini.Set(kBackupSection, QStringLiteral("Serial"), backup.identity.serial);
   ini.Set(kBackupSection, QStringLiteral("Saved"),
           QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  if (incomplete) {
+    QStringList lines;
+    for (int n : backup.incompleteLines) lines << QString::number(n);
+    ini.Set(kBackupSection, QStringLiteral("IncompleteLines"), lines.join(QLatin1Char(',')));
+  }
   for (SettingsGroup g : config::kAllGroups) WriteGroupSection(ini, g, backup.records);
   WriteCmdListSection(ini, backup.rows);
   return SaveIni(path, ini, error);
@@ -289,12 +296,31 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   if (!ini.Has(kBackupSection, QStringLiteral("Format")))
     return refuse(QCoreApplication::translate("Backup", "%1 is missing: this is not a device backup file.").arg(formatKey));
   const QString format = ini.Get(kBackupSection, QStringLiteral("Format"));
-  if (format.trimmed() != QString::number(kBackupFormatVersion))
-    return refuse(QCoreApplication::translate("Backup", "%1: format version \"%2\" is not known to this program (it reads version %3).")
+  const bool incomplete = format.trimmed() == QString::number(kIncompleteBackupFormatVersion);
+  if (format.trimmed() != QString::number(kBackupFormatVersion) && !incomplete)
+    return refuse(QCoreApplication::translate("Backup", "%1: format version \"%2\" is not known to this program (it reads versions %3 and %4).")
                       .arg(formatKey, format)
-                      .arg(kBackupFormatVersion));
+                      .arg(kBackupFormatVersion)
+                      .arg(kIncompleteBackupFormatVersion));
 
   DeviceBackup b;
+  // Format 2 names the lines that came back only in part: 1..32, ascending.
+  const QString incompleteKey = KeyName(kBackupSection, QStringLiteral("IncompleteLines"));
+  if (incomplete) {
+    const QString text = ini.Get(kBackupSection, QStringLiteral("IncompleteLines"));
+    for (const QString& part : text.split(QLatin1Char(','))) {
+      const QString n = part.trimmed();
+      if (!config::IsDecimalInRange(n, kCmdLineCount) || n.toInt() < 1 ||
+          (!b.incompleteLines.isEmpty() && n.toInt() <= b.incompleteLines.last()))
+        return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a list of command line numbers (1 to 32, ascending, separated by \",\").")
+                          .arg(incompleteKey, text));
+      b.incompleteLines << n.toInt();
+    }
+  } else if (ini.Has(kBackupSection, QStringLiteral("IncompleteLines"))) {
+    return refuse(QCoreApplication::translate("Backup", "%1 is given, but the format version is not %2.")
+                      .arg(incompleteKey)
+                      .arg(kIncompleteBackupFormatVersion));
+  }
   for (const char* key : {"Model", "Version", "Serial"}) {
     if (!ini.Has(kBackupSection, QString::fromLatin1(key)))
       return refuse(QCoreApplication::translate("Backup", "%1 is missing.").arg(KeyName(kBackupSection, QString::fromLatin1(key))));
@@ -359,6 +385,13 @@ bool LoadGroupFile(const QString& path, SettingsGroup group, SettingsRecords* re
   return true;
 }
 
+QString UnverifiedLinesText(const QList<int>& lines) {
+  return QCoreApplication::translate("Backup",
+                                     "CMD_LIST: command lines %1 could not be read back whole (the device sent only "
+                                     "part of them), so they were not verified.")
+      .arg(LineNumbersText(lines));
+}
+
 QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& actual) {
   QStringList differences;
   for (SettingsGroup g : config::kAllGroups) {
@@ -372,6 +405,7 @@ QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& act
   }
   const QString list = CmdListSection();
   for (int n = 1; n <= kCmdLineCount; ++n) {
+    if (actual.incompleteLines.contains(n)) continue;   // only part of it to compare with
     const CmdListRow& want = expected.rows[static_cast<size_t>(n - 1)];
     const CmdListRow& got = actual.rows[static_cast<size_t>(n - 1)];
     auto differ = [&](const QString& key, const QString& a, const QString& b) {

@@ -3,7 +3,9 @@
 // (the four settings records, the 32 command lines with their remarks) and the
 // identity it came from, as an INI text in UTF-8 with a byte order mark.
 //
-//   [BACKUP]          Format=1, Model, Version (e.g. 0x0105), Serial, Saved
+//   [BACKUP]          Format=1, Model, Version (e.g. 0x0105), Serial, Saved;
+//                     a backup with incomplete lines is Format=2 and names
+//                     them: IncompleteLines=3,7
 //   [SERIAL]          one key per field of the serial and general record
 //   [SWITCH]          K1KeyMode, K1OnLine, K1OffLine, ... K3OffLine
 //   [BYTE_STREAM]     one key per field of the DMX-to-serial stream record
@@ -19,6 +21,12 @@
 // key, a value that is no number or out of its range, a byte field of the
 // wrong size or an unknown format version refuses the whole file, with a
 // message that names the section and key.
+//
+// Incomplete lines: a device may send back only part of a command line (the
+// first 32 bytes of a 52-byte command area). Such a line holds in the file
+// only the commands that came back whole, and the file says which lines they
+// are; an older program refuses such a file for its format version, and a
+// restore refuses it unless forced.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -35,6 +43,7 @@ class IniFile;
 namespace commission {
 
 constexpr int kBackupFormatVersion = 1;
+constexpr int kIncompleteBackupFormatVersion = 2;
 
 struct BackupIdentity {
   QString model;           // the device's product string
@@ -46,6 +55,7 @@ struct DeviceBackup {
   BackupIdentity identity;
   config::SettingsRecords records;
   CmdListRows rows;        // the command lines as the list shows them, with remarks
+  QList<int> incompleteLines;   // lines (1..32) that came back only in part, ascending
 };
 
 // Name of a group's section ("SERIAL", "SWITCH", "BYTE_STREAM", "MODBUS_MASTER")
@@ -78,7 +88,11 @@ bool LoadGroupFile(const QString& path, config::SettingsGroup group, config::Set
 // The differences between what a backup holds and what a device gave back,
 // key by key: "SERIAL/BaudRate: file 115200, device 9600". Empty when equal.
 // The Modbus record's reserved byte is not compared: the write sends it as 0.
+// Lines that came back from the device only in part (actual.incompleteLines)
+// are not compared.
 QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& actual);
+// What a verify says of the lines it could not read back whole.
+QString UnverifiedLinesText(const QList<int>& lines);
 
 // The version word as the file writes it ("0x0105") and reads it.
 QString VersionWordText(uint16_t versionRaw);

@@ -72,11 +72,20 @@ bool DeviceJobs::ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, co
   }
 
   CmdLineRecords records{};
-  const auto outcome = lists_.ReadLines(&records, keepGoing, [&](int line) { Position(progress, groups + line); });
+  AreaCoverage coverage = WholeAreaCoverage();
+  const auto outcome =
+      lists_.ReadLines(&records, keepGoing, [&](int line) { Position(progress, groups + line); }, &coverage);
   if (outcome == CmdListJobs::Outcome::Stopped) return fail(StoppedText(), Failure::Stopped);
   if (outcome == CmdListJobs::Outcome::Failed) return fail(CmdListJobs::ReadFailedText());
 
   const int limit = AreaLimit(link_);
+  // A line the device sent only in part keeps the commands that came whole,
+  // and the backup names it.
+  b.incompleteLines = IncompleteLines(records, coverage, limit);
+  for (int n : b.incompleteLines) {
+    CmdLineRecord& record = records[static_cast<size_t>(n - 1)];
+    record = WholeCommandsOnly(record, coverage[static_cast<size_t>(n - 1)]);
+  }
   FillListFromRecords(records, b.rows, limit, nullptr);   // an overrun is reported below, with its line
   for (int i = 0; i < kCmdLineCount; ++i) {
     const CmdLineRecord& record = records[static_cast<size_t>(i)];
@@ -142,14 +151,17 @@ bool DeviceJobs::WriteDevice(const DeviceBackup& backup, const std::function<boo
   std::atomic<uint8_t> burnStep{1};
   const auto begun = std::chrono::steady_clock::now();
   auto burnGoesOn = [&] {
-    if (burnStep.load() == 1 && std::chrono::steady_clock::now() - begun > kBeginTimeout) return false;
+    if (burnStep.load() == 1 && (std::chrono::steady_clock::now() - begun > kBeginTimeout ||
+                                 lists_.beginRefusals.load() >= CmdListJobs::kMostBeginRefusals))
+      return false;
     return keepGoing();
   };
   const auto burnt = lists_.BurnRecords(records, burnStep, burnGoesOn, progress.status,
                                         [&](int) { Position(progress, ++step); });
-  if (burnt == CmdListJobs::Outcome::Failed) return fail(CmdListJobs::BurnFailedText());
-  if (burnt == CmdListJobs::Outcome::Stopped) {
-    if (!keepGoing()) return fail(StoppedText(), Failure::Stopped);
+  if (burnt != CmdListJobs::Outcome::Done) {
+    if (burnt == CmdListJobs::Outcome::Stopped && !keepGoing()) return fail(StoppedText(), Failure::Stopped);
+    if (lists_.lineRefusals.load() > 0 || lists_.beginRefusals.load() >= CmdListJobs::kMostBeginRefusals)
+      return fail(CmdListJobs::RefusedText(lists_.refusedStatus.load()), Failure::Refused);
     return fail(CmdListJobs::BurnFailedText());
   }
   step = writeSteps;

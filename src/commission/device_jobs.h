@@ -29,13 +29,16 @@ class DeviceJobs {
   DeviceJobs(DeviceLink& link, CmdListJobs& lists);
 
   // Reads the device into *backup (identity from the link, remarks from
-  // `remarks` where the line's command is the same, else empty). False with
-  // *error when a read failed or keepGoing() ended it.
+  // `remarks` where the line's command is the same, else empty; lines the
+  // device sent only in part hold their whole commands and are named in
+  // backup->incompleteLines). False with *error when a read failed or
+  // keepGoing() ended it.
   bool ReadDevice(DeviceBackup* backup, const CmdListRows& remarks, const std::function<bool()>& keepGoing,
                   const Progress& progress, QString* error);
 
   // Writes backup into the device, then reads it all back into *readBack and
-  // lists the differences in *differences. False with *error when a write or a
+  // lists the differences in *differences (lines that came back only in part,
+  // readBack->incompleteLines, are not compared: they could not be verified). False with *error when a write or a
   // read failed or keepGoing() ended it (what was written stays written).
   bool WriteDevice(const DeviceBackup& backup, const std::function<bool()>& keepGoing, const Progress& progress,
                    DeviceBackup* readBack, QStringList* differences, QString* error);

@@ -257,6 +257,19 @@ bool DeviceLink::Exchange::CheckResponse(uint8_t command) const {
          link_.inReport_[1] == ResponseCode(command);
 }
 
+int DeviceLink::Exchange::DropStaleReports() {
+  // Bounded, so that a device that sends without pause cannot hold the request.
+  constexpr int kMostDropped = 64;
+  int dropped = 0;
+  for (; dropped < kMostDropped; ++dropped) {
+    Report stale{};
+    const int n = std::clamp(link_.transport_->Read(stale.data(), 0), 0, kReportSize);
+    if (n <= 0) break;
+    if (link_.traceOn_.load(std::memory_order_relaxed)) link_.TraceReport(stale, n, true);
+  }
+  return dropped;
+}
+
 void DeviceLink::Exchange::ClearInReport() { link_.inReport_.fill(0); }
 Report& DeviceLink::Exchange::outReport() { return link_.outReport_; }
 const Report& DeviceLink::Exchange::inReport() const { return link_.inReport_; }
@@ -277,6 +290,7 @@ void DeviceLink::StartTrace(std::unique_ptr<FrameTrace> trace) {
     std::lock_guard lock(traceMutex_);
     old = std::exchange(trace_, std::move(trace));
     traceOn_.store(trace_ != nullptr, std::memory_order_relaxed);
+    if (trace_) traceFailure_.clear();
   }
   // The old file is finished outside the lock; no exchange reaches it any more.
 }
@@ -288,15 +302,60 @@ QString DeviceLink::tracePath() const {
   return trace_ ? trace_->path() : QString();
 }
 
-// Called with the exchange mutex held, so outReport_ and inReport_ are ours.
-void DeviceLink::TraceSent(bool written) {
+QString DeviceLink::traceFailure() const {
   std::lock_guard lock(traceMutex_);
-  if (trace_) trace_->Sent(outReport_, written);   // it may have been stopped since the flag was read
+  return traceFailure_;
 }
 
-void DeviceLink::TraceReceived(int transferred) {
+void DeviceLink::SetTraceFailureCallback(std::function<void(const QString& reason)> callback) {
   std::lock_guard lock(traceMutex_);
-  if (trace_) trace_->Received(inReport_, transferred);
+  traceFailureCallback_ = std::move(callback);
+}
+
+// With traceMutex_ held: a trace whose last line failed is taken off the link.
+void DeviceLink::StopFailedTraceLocked(std::unique_ptr<FrameTrace>* ended, QString* reason) {
+  if (!trace_ || trace_->failure().isEmpty()) return;
+  *reason = trace_->failure();
+  traceFailure_ = *reason;
+  *ended = std::move(trace_);
+  traceOn_.store(false, std::memory_order_relaxed);
+}
+
+void DeviceLink::TellTraceFailure(std::unique_ptr<FrameTrace> ended, const QString& reason) {
+  if (!ended) return;
+  ended.reset();   // closed outside the lock
+  std::function<void(const QString&)> callback;
+  {
+    std::lock_guard lock(traceMutex_);
+    callback = traceFailureCallback_;
+  }
+  if (callback) callback(reason);
+}
+
+// Called with the exchange mutex held, so outReport_ and inReport_ are ours.
+// The trace may have been stopped since the flag was read.
+void DeviceLink::TraceSent(bool written) {
+  std::unique_ptr<FrameTrace> ended;
+  QString reason;
+  {
+    std::lock_guard lock(traceMutex_);
+    if (trace_) trace_->Sent(outReport_, written);
+    StopFailedTraceLocked(&ended, &reason);
+  }
+  TellTraceFailure(std::move(ended), reason);
+}
+
+void DeviceLink::TraceReceived(int transferred) { TraceReport(inReport_, transferred, false); }
+
+void DeviceLink::TraceReport(const Report& report, int transferred, bool stale) {
+  std::unique_ptr<FrameTrace> ended;
+  QString reason;
+  {
+    std::lock_guard lock(traceMutex_);
+    if (trace_) trace_->Received(report, transferred, stale);
+    StopFailedTraceLocked(&ended, &reason);
+  }
+  TellTraceFailure(std::move(ended), reason);
 }
 
 namespace {
@@ -324,6 +383,9 @@ Reply ReadAttempts(DeviceLink::Exchange& ex, uint8_t command, int attempts,
 Reply DeviceLink::Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
                           const std::function<bool()>& keepGoing) {
   Exchange ex(*this);
+  // A report that is waiting now answered an earlier request (one that came
+  // after its read attempts): it must not be taken as this request's answer.
+  ex.DropStaleReports();
   const auto length = static_cast<uint8_t>(std::min<std::size_t>(payload.size(), kMaxPayload));
   ex.BuildFrame(command, length, payload.data());
   ex.SendFrame();   // a missing answer shows a failed write

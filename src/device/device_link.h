@@ -108,6 +108,9 @@ class DeviceLink {
     bool SendFrame();                 // writes the output report, waits <= 200 ms
     int ReadFrame();                  // one read attempt, <= 100 ms; bytes transferred
     bool CheckResponse(uint8_t command) const;
+    // Reads and drops the reports already waiting (each goes to the frame
+    // trace as stale); returns how many.
+    int DropStaleReports();
     void ClearInReport();
     Report& outReport();
     const Report& inReport() const;
@@ -118,8 +121,9 @@ class DeviceLink {
     std::unique_lock<std::mutex> lock_;
   };
 
-  // Build, send, then up to `attempts` read attempts; the first complete report
-  // decides. keepGoing (if given) is asked after an attempt without a complete
+  // Drop the reports already waiting (answers that came too late for their
+  // own request), build, send, then up to `attempts` read attempts; the first
+  // complete report decides. keepGoing (if given) is asked after an attempt without a complete
   // report; returning false ends the attempts early.
   Reply Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
                 const std::function<bool()>& keepGoing = {});
@@ -135,6 +139,11 @@ class DeviceLink {
   void StopTrace();
   bool traceActive() const { return traceOn_.load(std::memory_order_relaxed); }
   QString tracePath() const;   // empty when off
+  // A line of the running trace could not be written (a full disk): the trace
+  // is stopped, the reason kept (traceFailure) and told to the callback, on the
+  // thread that exchanged the frame. Starting a trace clears the reason.
+  QString traceFailure() const;
+  void SetTraceFailureCallback(std::function<void(const QString& reason)> callback);
 
   // Up to `attempts` further read attempts without sending (waits for a report
   // the device sends on its own); the first complete report decides.
@@ -152,9 +161,14 @@ class DeviceLink {
   // The exchanges look at traceOn_ only; traceMutex_ is taken when it is set.
   void TraceSent(bool written);
   void TraceReceived(int transferred);
+  void TraceReport(const Report& report, int transferred, bool stale);
+  void StopFailedTraceLocked(std::unique_ptr<FrameTrace>* ended, QString* reason);
+  void TellTraceFailure(std::unique_ptr<FrameTrace> ended, const QString& reason);
   std::atomic<bool> traceOn_{false};
   mutable std::mutex traceMutex_;
   std::unique_ptr<FrameTrace> trace_;
+  QString traceFailure_;
+  std::function<void(const QString&)> traceFailureCallback_;
 
   mutable std::mutex stateMutex_;
   std::atomic<bool> deviceOpen_{false};

@@ -18,6 +18,17 @@ QString Hex(const uint8_t* bytes, int count) {
 
 QString UtcNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
+QString CannotWriteText(const QString& path, const QString& reason) {
+  return QCoreApplication::translate("FrameTrace", "Cannot write the frame trace to %1: %2")
+      .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Writes and flushes text; false when either fails.
+bool WriteFlushed(QFile& file, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return file.write(bytes) == bytes.size() && file.flush();
+}
+
 }  // namespace
 
 std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error) {
@@ -26,26 +37,28 @@ std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error
     if (error != nullptr) {
       const QString reason = path.isEmpty() ? QCoreApplication::translate("FrameTrace", "no file name given")
                                             : file->errorString();
-      *error = QCoreApplication::translate("FrameTrace", "Cannot write the frame trace to %1: %2")
-                   .arg(QDir::toNativeSeparators(path), reason);
+      *error = CannotWriteText(path, reason);
     }
+    return nullptr;
+  }
+  // The start comment is written and flushed now: a file that opens but takes
+  // nothing (a full disk) is refused like one that does not open.
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString local = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+  if (!WriteFlushed(*file, QStringLiteral("# %1 %2 frame trace, started %3 (local time)\n")
+                               .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+                                    local))) {
+    if (error != nullptr) *error = CannotWriteText(path, file->errorString());
     return nullptr;
   }
   return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file)));
 }
 
 FrameTrace::FrameTrace(const QString& path, std::unique_ptr<QFile> file)
-    : path_(path), file_(std::move(file)), start_(std::chrono::steady_clock::now()) {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QString local = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
-  file_->write(QStringLiteral("# %1 %2 frame trace, started %3 (local time)\n")
-                   .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(), local)
-                   .toUtf8());
-  file_->flush();
-}
+    : path_(path), file_(std::move(file)), start_(std::chrono::steady_clock::now()) {}
 
 FrameTrace::~FrameTrace() {
-  file_->write(QStringLiteral("# frame trace ended %1\n").arg(UtcNow()).toUtf8());
+  if (failure_.isEmpty()) WriteFlushed(*file_, QStringLiteral("# frame trace ended %1\n").arg(UtcNow()));
   file_->close();
 }
 
@@ -71,15 +84,20 @@ QString FrameTrace::Describe(bool sent, const Report& report, int transferred, b
 
 void FrameTrace::Sent(const Report& report, bool written) { WriteLine(Describe(true, report, kReportSize, written)); }
 
-void FrameTrace::Received(const Report& report, int transferred) {
-  WriteLine(Describe(false, report, transferred));
+void FrameTrace::Received(const Report& report, int transferred, bool stale) {
+  WriteLine(Describe(false, report, transferred) + (stale ? QLatin1String(" (stale, dropped)") : QLatin1String()));
 }
 
 void FrameTrace::WriteLine(const QString& body) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
   const QString line = QStringLiteral("%1 %2 %3\n").arg(UtcNow()).arg(ms, 10, 'f', 3).arg(body);
-  file_->write(line.toUtf8());
-  file_->flush();   // a crash loses at most the line being written
+  if (!failure_.isEmpty()) return;
+  // Flushed line by line: a crash loses at most the line being written.
+  if (!WriteFlushed(*file_, line)) failure_ = CannotWriteText(path_, file_->errorString());
+}
+
+QString TraceStoppedText(const QString& reason) {
+  return reason + QLatin1Char(' ') + QCoreApplication::translate("FrameTrace", "The frame trace was stopped.");
 }
 
 QString TracePathFromOption(const QString& optionValue) {

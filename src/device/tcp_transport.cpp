@@ -85,6 +85,7 @@ class TcpTransport : public HidTransport {
   bool Open(const QString& path) override {
     std::lock_guard lock(mu_);
     open_ = connected_ && path.compare(path_, Qt::CaseInsensitive) == 0;
+    openedConnection_ = connection_;
     queue_.clear();   // a new opening sees only reports that arrive from now on
     cv_.notify_all();
     return open_;
@@ -99,7 +100,7 @@ class TcpTransport : public HidTransport {
 
   bool IsOpen() const override {
     std::lock_guard lock(mu_);
-    return open_;
+    return LiveLocked();
   }
 
   bool Write(const uint8_t* report, int timeoutMs) override {
@@ -107,7 +108,7 @@ class TcpTransport : public HidTransport {
     int fd = -1;
     {
       std::lock_guard lock(mu_);
-      if (!open_ || !connected_) return false;
+      if (!LiveLocked()) return false;
       fd = fd_;
     }
     uint8_t message[1 + kReportSize];
@@ -120,8 +121,10 @@ class TcpTransport : public HidTransport {
   int Read(uint8_t* report, int timeoutMs) override {
     std::unique_lock lock(mu_);
     const uint64_t wake = wakeGeneration_;
+    // Reports that arrived before the device closed the connection are still
+    // read: a device that answers and then restarts has answered.
     cv_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                 [&] { return !open_ || !queue_.empty() || wakeGeneration_ != wake; });
+                 [&] { return !LiveLocked() || !queue_.empty() || wakeGeneration_ != wake; });
     if (!open_ || queue_.empty()) return 0;
     std::vector<uint8_t> m = std::move(queue_.front());
     queue_.pop_front();
@@ -299,11 +302,15 @@ class TcpTransport : public HidTransport {
       fd_ = fd;
       info_ = info;
       connected_ = true;
+      ++connection_;   // an opening on an earlier connection is dead
       pending_.assign(buffer.begin() + static_cast<std::ptrdiff_t>(newline) + 1, buffer.end());
       ParseMessagesLocked();
     }
     return true;
   }
+
+  // The opening is on the connection that stands now (caller holds mu_).
+  bool LiveLocked() const { return open_ && connected_ && openedConnection_ == connection_; }
 
   // Splits received bytes into reports (caller holds mu_). Returns false on a
   // message longer than a report, which ends the connection.
@@ -313,7 +320,7 @@ class TcpTransport : public HidTransport {
       const std::size_t n = pending_[pos];
       if (n > static_cast<std::size_t>(kReportSize)) return false;
       if (pending_.size() - pos < 1 + n) break;
-      if (open_) {
+      if (LiveLocked()) {
         if (queue_.size() >= kMaxQueuedReports) queue_.pop_front();
         queue_.emplace_back(pending_.begin() + static_cast<std::ptrdiff_t>(pos + 1),
                             pending_.begin() + static_cast<std::ptrdiff_t>(pos + 1 + n));
@@ -334,8 +341,8 @@ class TcpTransport : public HidTransport {
       if (fd_ >= 0) ::close(fd_);
       fd_ = -1;
       connected_ = false;
-      open_ = false;
-      queue_.clear();
+      // The opening stays until it is closed, so that the reports received
+      // before the device left can still be read; nothing more is written.
       pending_.clear();
       cv_.notify_all();
     }
@@ -421,6 +428,8 @@ class TcpTransport : public HidTransport {
   int fd_ = -1;
   bool connected_ = false;
   bool open_ = false;
+  uint64_t connection_ = 0;         // counts the connections made
+  uint64_t openedConnection_ = 0;   // the connection the opening was made on
   uint64_t wakeGeneration_ = 0;
   HidInterfaceInfo info_;
   std::vector<uint8_t> pending_;

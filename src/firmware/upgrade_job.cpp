@@ -15,6 +15,7 @@ constexpr int kReadyAttempts = 200;      // waiting for the loader's own reports
 constexpr int kStartHeaderLimit = 10;    // failures tolerated in the start and header steps
 constexpr int kDataLimit = 100;          // ... and in the data step
 constexpr int kPassPauseMs = 10;
+constexpr int kMostPassedOver = 8;       // answers to earlier packets read past per packet
 
 // Device status bytes.
 constexpr uint8_t kAccepted = 0;
@@ -52,6 +53,7 @@ std::vector<uint8_t> UpgradeJob::StartPayload(uint32_t size, const QByteArray& n
 QString UpgradeJob::TimeoutText() {
   return QCoreApplication::translate("Firmware", "USB communication timeout error! Upgrade failed!");
 }
+QString UpgradeJob::GoodImageText() { return QCoreApplication::translate("Firmware", "Check Firmware successful!"); }
 QString UpgradeJob::SuccessText() { return QCoreApplication::translate("Firmware", "Upgrade successful!"); }
 QString UpgradeJob::AutoRestartText() {
   return QCoreApplication::translate("Firmware", "Upgrade successful! It will auto restart and run!");
@@ -71,6 +73,12 @@ void UpgradeJob::Range(int maximum) const {
 }
 void UpgradeJob::Position(int position) const {
   if (reporter_.progressPos) reporter_.progressPos(position);
+}
+
+bool UpgradeJob::AcceptsEarlierPacket(const Reply& reply, uint16_t seq) {
+  if (!reply.valid() || reply.status() != kAccepted) return false;
+  const auto echoed = static_cast<uint16_t>(reply.payload()[1] << 8 | reply.payload()[2]);
+  return echoed < seq;
 }
 
 bool UpgradeJob::Wait(int ms) { return worker_.PauseWhile(kRunUpgrade, ms); }
@@ -129,7 +137,7 @@ int UpgradeJob::RunUpgrade() {
     if (!Wait(500)) return;
     const Reply reply = AwaitLoaderReport(CMD_UPGRADE_DATA, {kFinished, kCheckFailed});
     if (reply.valid() && reply.status() == kFinished) {
-      Status(QCoreApplication::translate("Firmware", "Check Firmware successful!"));
+      Status(GoodImageText());
       step = kUpgradeFinished;
       if (!Wait(1000)) return;
       worker_.mcuMode = MCU_MODE_IAP;
@@ -215,8 +223,15 @@ int UpgradeJob::RunUpgrade() {
         payload[0] = static_cast<uint8_t>(seq >> 8);
         payload[1] = static_cast<uint8_t>(seq & 0xFF);
         std::copy_n(bytes.begin() + dataOffset, k, payload.begin() + 2);
-        const Reply reply = link_.Request(CMD_UPGRADE_DATA, payload, kAttempts, mayContinue);
-        if (!reply.valid()) {
+        Reply reply = link_.Request(CMD_UPGRADE_DATA, payload, kAttempts, mayContinue);
+        // The loader echoes the sequence number of the packet it accepted. An
+        // acceptance of an earlier packet is a late answer to a packet that
+        // was sent again (it came after this one was sent, too late to be
+        // dropped before): it is passed over, and this packet's own answer is
+        // read after it.
+        for (int passed = 0; passed < kMostPassedOver && AcceptsEarlierPacket(reply, seq); ++passed)
+          reply = link_.Await(CMD_UPGRADE_DATA, kAttempts, mayContinue);
+        if (!reply.valid() || AcceptsEarlierPacket(reply, seq)) {
           if (failures > kDataLimit) {
             step = kUpgradeNone;
             Status(TimeoutText());

@@ -68,6 +68,7 @@ class UpgradeJob {
   static std::vector<uint8_t> StartPayload(uint32_t size, const QByteArray& nameBytes);
 
   static QString TimeoutText();
+  static QString GoodImageText();   // the loader reported a good image
   static QString SuccessText();
   static QString AutoRestartText();    // "Upgrade successful! It will auto restart and run!"
   static QString NameMismatchText();   // the loader refused the file name
@@ -82,6 +83,8 @@ class UpgradeJob {
   void Range(int maximum) const;
   void Position(int position) const;
   bool Wait(int ms);   // a pause that a reset or the worker's stop cuts short
+  // A valid data answer that accepts a packet sent before the one numbered seq.
+  static bool AcceptsEarlierPacket(const Reply& reply, uint16_t seq);
   // The first report the loader sends by itself: valid answers with a status
   // other than the given verdicts are late answers to packets and passed over.
   Reply AwaitLoaderReport(uint8_t command, std::initializer_list<uint8_t> verdicts);

@@ -24,7 +24,7 @@ QString ConsoleHelp() {
       "  wrongcode [N]      answer the next N commands with another command's code\n"
       "  late MS            send the next answer MS ms late\n"
       "  short N            send the next answer as a short report of N bytes (0..64)\n"
-      "  refuse STATUS      refuse the next answered command with this status byte (1..255)\n"
+      "  refuse STATUS [N]  refuse the next N answered commands (default 1) with this status byte (1..255)\n"
       "  failverify         the next firmware image received fails its check (status 13)\n"
       "  rewind             the loader loses the last data packet it accepted and asks for it again\n"
       "  clear              clear every pending fault\n"
@@ -77,8 +77,11 @@ QString ApplyConsoleCommand(VirtualDevice& device, const QString& line, QString*
     if (!count(2) || !ParseNumber(w[1], 0, 64, &a)) return usage("short N (0..64)");
     device.ShortNext(static_cast<int>(a));
   } else if (cmd == QLatin1String("refuse")) {
-    if (!count(2) || !ParseNumber(w[1], 1, 255, &a)) return usage("refuse STATUS (1..255)");
-    device.RefuseNext(static_cast<uint8_t>(a));
+    b = 1;
+    if (w.size() < 2 || w.size() > 3 || !ParseNumber(w[1], 1, 255, &a) ||
+        (w.size() == 3 && !ParseNumber(w[2], 1, 1000000, &b)))
+      return usage("refuse STATUS [N] (STATUS 1..255)");
+    device.RefuseNext(static_cast<uint8_t>(a), static_cast<int>(b));
   } else if (cmd == QLatin1String("failverify") && count(1)) {
     device.FailVerifyNext();
   } else if (cmd == QLatin1String("rewind") && count(1)) {

@@ -196,7 +196,7 @@ void VirtualDevice::HandleReport(const uint8_t* report65) {
 void VirtualDevice::Dispatch(uint8_t code, uint8_t length, const uint8_t* payload, bool& stored) {
   if (!IsSendOnly(code) && refuse_) {
     const uint8_t status = *refuse_;
-    refuse_.reset();
+    if (--refuseCount_ <= 0) refuse_.reset();
     if (code == CMD_LIST_WRITE || code == CMD_LIST_READ)
       Respond(ResponseCode(code), {status, length >= 1 ? payload[0] : uint8_t{0}});
     else
@@ -282,7 +282,7 @@ void VirtualDevice::HandleApplication(uint8_t code, uint8_t length, const uint8_
       }
       std::vector<uint8_t> p{kStatusOk, line};
       const auto& rec = stored_.lines[line - 1];
-      p.insert(p.end(), rec.begin(), rec.begin() + 4 + limit);
+      p.insert(p.end(), rec.begin(), rec.begin() + 4 + (shortListRead_ ? std::min(limit, 32) : limit));
       RespondBytes(rc, p);
       return;
     }
@@ -476,6 +476,10 @@ void VirtualDevice::HandleUpgradeData(uint8_t length, const uint8_t* payload) {
     --upgrade_.nextSeq;
     upgrade_.lastLength = 0;
     packetError();
+    return;
+  }
+  if (ackRepeatedPacket_ && upgrade_.nextSeq > 0 && seq == upgrade_.nextSeq - 1 && k == upgrade_.lastLength) {
+    Respond(rc, {kStatusOk, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq & 0xFF)});
     return;
   }
   if (seq != upgrade_.nextSeq || upgrade_.offset + k > upgrade_.size) {
@@ -712,6 +716,16 @@ void VirtualDevice::WrongCodeNext(int n) {
   wrongCodeCount_ = std::max(n, 0);
 }
 
+void VirtualDevice::SetAckRepeatedPacket(bool ack) {
+  std::lock_guard lock(mu_);
+  ackRepeatedPacket_ = ack;
+}
+
+void VirtualDevice::SetShortListRead(bool shortRead) {
+  std::lock_guard lock(mu_);
+  shortListRead_ = shortRead;
+}
+
 void VirtualDevice::LateNext(int ms) {
   std::lock_guard lock(mu_);
   lateMs_ = std::max(ms, 0);
@@ -722,9 +736,10 @@ void VirtualDevice::ShortNext(int bytes) {
   shortBytes_ = std::clamp(bytes, 0, kReportSize - 1);
 }
 
-void VirtualDevice::RefuseNext(uint8_t status) {
+void VirtualDevice::RefuseNext(uint8_t status, int n) {
   std::lock_guard lock(mu_);
   refuse_ = status;
+  refuseCount_ = std::max(n, 1);
 }
 
 void VirtualDevice::FailVerifyNext() {

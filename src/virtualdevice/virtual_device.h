@@ -151,7 +151,7 @@ class VirtualDevice {
   void WrongCodeNext(int n = 1);         // answered with another command's response code
   void LateNext(int ms);                 // the next answer comes ms milliseconds late
   void ShortNext(int bytes);             // the next answer is a short report of that many bytes
-  void RefuseNext(uint8_t status);       // the next answered command is refused with status
+  void RefuseNext(uint8_t status, int n = 1);   // the next n answered commands are refused with status
   void FailVerifyNext();                 // the next received image fails its check
   // The loader loses the data packet it accepted last (a failed flash write) and
   // answers the next data packet with a packet error that asks for it again.
@@ -159,6 +159,15 @@ class VirtualDevice {
   // Whether a packet error carries the offset to continue from (payload of 7
   // bytes, the default) or only the loader's sequence number (3 bytes).
   void SetPacketErrorOffset(bool withOffset);
+  // Whether a data packet that repeats the one accepted last (same sequence
+  // number: its answer was lost or late) is answered as accepted again, with
+  // its number, and not written twice, as some loaders do; by default it is
+  // out of order and answered with a packet error.
+  void SetAckRepeatedPacket(bool ack);
+  // Whether a command-line read answer carries only the first 36 record bytes
+  // (4 header bytes and 32 command-area bytes), as some firmware of the 52-byte
+  // command area does, instead of the whole used record.
+  void SetShortListRead(bool shortRead);
   void ClearFaults();
 
   // --- DMX ----------------------------------------------------------------------
@@ -241,6 +250,7 @@ class VirtualDevice {
   int dropCount_ = 0, corruptCount_ = 0, wrongCodeCount_ = 0;
   int lateMs_ = 0, shortBytes_ = -1;
   std::optional<uint8_t> refuse_;
+  int refuseCount_ = 0;
   bool failVerify_ = false;
   bool rewind_ = false;
   bool packetErrorOffset_ = true;
@@ -256,6 +266,8 @@ class VirtualDevice {
   std::deque<Report> received_;
   std::size_t historyLimit_ = kDefaultHistory;
   UpgradeState upgrade_;
+  bool ackRepeatedPacket_ = false;
+  bool shortListRead_ = false;
   std::vector<uint8_t> lastImage_;
   QByteArray lastImageName_;
   int upgradesCompleted_ = 0;

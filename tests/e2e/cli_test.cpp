@@ -110,11 +110,13 @@ class CommandLineTest : public QObject {
         << QStringList{"burn", "/nonexistent/l.ini", "--device", closed} << 8 << "" << "l.ini";
     QTest::newRow("missing image") << QStringList{"upgrade", "/nonexistent/Lum-Ser.kro"} << 8 << "" << "Read File Err";
     QTest::newRow("nobody at the address")
-        << QStringList{"info", "--device", closed} << 3 << "" << "cannot be reached";
+        << QStringList{"info", "--device", closed, "--wait", "0"} << 3 << "" << "cannot be reached";
     QTest::newRow("json error object")
-        << QStringList{"info", "--json", "--device", closed} << 3 << "\"error\":\"no-device\"" << "";
+        << QStringList{"info", "--json", "--device", closed, "--wait", "0"} << 3 << "\"error\":\"no-device\"" << "";
     QTest::newRow("picked path not there")
-        << QStringList{"info", "--device", "/dev/no-such-hidraw"} << 3 << "" << "/dev/no-such-hidraw";
+        << QStringList{"info", "--device", "/dev/no-such-hidraw", "--wait", "0"} << 3 << "" << "/dev/no-such-hidraw";
+    QTest::newRow("wait that is no number")
+        << QStringList{"info", "--device", closed, "--wait", "soon"} << 2 << "" << "--wait";
   }
   void failuresWithoutADevice() {
     QFETCH(QStringList, args);
@@ -216,6 +218,37 @@ class CommandLineTest : public QObject {
     EXPECT_RUN(r, 0);
     QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).object().value("message").toString(),
              QString("Restart Successful!"));
+  }
+
+  // What goes wrong is told as it is: a burn the device refuses is a refusal
+  // (not a time-out, and not after 20 s of trying), a trace file that takes
+  // nothing is a file error, a device that restarts right after answering
+  // "reset" has answered, and a command made at once after it waits for the
+  // device to come back.
+  void refusalsTracesAndRestarts() {
+    QTemporaryDir dir;
+    DeviceProgram device({"--model", "Lum-Ser", "--restart-delay-ms", "0"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    const QString dev = device.deviceOption();
+    const QString list = WriteFile(dir, "list.ini", kList);
+
+    QCOMPARE(device.Console("refuse 9 1000"), QString("ok"));
+    RunResult r = Run({"burn", list, "--device", dev});
+    EXPECT_RUN(r, 7);
+    QVERIFY2(r.err.contains("refused") && r.err.contains("status 9"), qPrintable(Describe(r)));
+    QVERIFY2(device.TraceCount("in  CMD_LIST_WRITE") == 0, qPrintable(device.Trace().right(2000)));
+    QCOMPARE(device.Console("clear"), QString("ok"));
+
+    r = Run({"read", "serial", "--device", dev, "--trace", "/dev/full"});
+    EXPECT_RUN(r, 8);
+    QVERIFY2(r.err.contains("/dev/full"), qPrintable(Describe(r)));
+
+    r = Run({"reset", "--device", dev});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Restart Successful!\n"));
+    r = Run({"info", "--device", dev});
+    EXPECT_RUN(r, 0);
+    QVERIFY2(r.out.contains("Model: Lum-Ser"), qPrintable(Describe(r)));
   }
 
   // Faults set in the device program before a command: a refusal is 7, a lost
@@ -360,6 +393,22 @@ class CommandLineTest : public QObject {
     r = Run({"upgrade", WriteFile(dir, "Key-Ser.kro", image), "--device", device.deviceOption()});
     EXPECT_RUN(r, 7);
     QVERIFY2(r.err.contains("does not match the device Model"), qPrintable(Describe(r)));
+  }
+
+  // A device that restarts while the job still shows its last texts, and is
+  // back 1.5 s later, is found again at once: the command does not sit out its
+  // 15 s limit for it (run here with a 12 s limit of its own).
+  void upgradeFollowsADeviceThatRestartsEarly() {
+    QTemporaryDir dir;
+    DeviceProgram device({"--model", "Lum-Ser", "--app-start-ms", "1000", "--off-bus-ms", "1500"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QByteArray image;
+    for (int i = 0; i < 1000; ++i) image.append(char(i * 3));
+    const RunResult r = e2e::RunConfig({"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()},
+                                       12000, e2e::Display::None);
+    EXPECT_RUN(r, 0);
+    QVERIFY2(!r.err.contains("has not come back"), qPrintable(Describe(r)));
+    QVERIFY(device.WaitForTrace("tool connected", 3));
   }
 
   // Ctrl+C in the middle of a job cancels it and ends with 130.

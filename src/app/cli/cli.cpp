@@ -42,6 +42,11 @@ constexpr int kBurnBeginMs = 20000;
 // waits this long for it to come back, so that the next command finds it.
 constexpr int kRestartBackMs = 15000;
 
+// How long a command waits for a converter that is not there (yet): a device
+// that restarts (after a reset, an upgrade) is off the bus for a moment.
+constexpr int kDefaultWaitMs = 10000;
+constexpr uint32_t kMostWaitSeconds = 3600;
+
 // A read request (settings, identity) is made up to this many times while no
 // valid answer comes: a busy machine or device may answer after the read's
 // 100 ms, and a script should not fail for that. Refusals are not tried again.
@@ -67,9 +72,13 @@ const Option kDeviceOption{"device", "DEVICE",
 const Option kJsonOption{"json", "", "Results and errors as JSON on standard output."};
 const Option kTraceOption{"trace", "FILE",
                           "Write every frame sent and received to FILE (also: DALVO_TRACE=FILE)."};
+const Option kWaitOption{"wait", "SECONDS",
+                         "Wait up to SECONDS (default 10) for a converter that is not\n"
+                         "                      there yet (restarting); 0: do not wait. Not for 'list'."};
 const Option kHelpOption{"h,help", "", "Show this help and exit."};
 const Option kVersionOption{"v,version", "", "Show the program's version and exit."};
-const Option kForceOption{"force", "", "Restore a backup that comes from another model."};
+const Option kForceOption{"force", "",
+                          "Restore a backup that comes from another model, or one with incomplete lines."};
 const Option kYesOption{"yes", "", "Really restore the factory settings."};
 
 class CommandLine;
@@ -92,7 +101,12 @@ class CommandLine {
  public:
   CommandLine(const Command& command, const QStringList& args, const QCommandLineParser& parser, const Output& out)
       : command_(command), args_(args), parser_(parser), out_(out), session_(out) {}
-  int Run() { return (this->*command_.handler)(); }
+  int Run() {
+    const int code = (this->*command_.handler)();
+    // A command that printed its data may still have lost its frame trace.
+    const QString side = session_.traceStopped();
+    return code == kExitOk && !side.isEmpty() ? out_.Fail(kExitFile, side) : code;
+  }
 
   int List();
   int Info();
@@ -107,7 +121,8 @@ class CommandLine {
   int FactoryReset();
 
  private:
-  int Open() { return session_.Open(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace"))); }
+  // The device of --device (waiting as --wait says); kExitOk or the failure's code.
+  int Open();
   bool Flag(const char* name) const { return parser_.isSet(QString::fromLatin1(name)); }
   // The group named by the first argument, or a usage failure.
   bool Group(config::SettingsGroup* group, int* code);
@@ -141,48 +156,49 @@ const std::vector<Command>& Commands() {
       {"list", "", 0, "List the converters: model, version, serial number, path.",
        "Lists the converters found, one per line: model, firmware version, serial number and path\n"
        "(tab-separated; --json: an array of objects). The path is what --device takes.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::List},
+       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::List},  // no wait: it lists what is there
       {"info", "", 0, "Show the device's identity, MCU id and running mode.",
        "Shows the device's model, firmware version, serial number, manufacturer, path and command\n"
        "area limit, and reads its microcontroller id and running mode.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Info},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Info},
       {"read", "GROUP", 1, "Read a settings group as an INI section.",
        "Reads the settings group GROUP (serial | switch | stream | modbus) from the device and\n"
        "prints it as an INI section (\"[SERIAL]\", then Key=Value lines), which 'write' takes back.\n"
        "With --json the values are printed as an object.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Read},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Read},
       {"write", "GROUP FILE", 2, "Write a settings group from an INI file.",
        "Writes the settings group GROUP (serial | switch | stream | modbus) from FILE, an INI file\n"
        "holding the group's section (a whole backup file serves too). A file that does not check\n"
        "is refused, with the key at fault named, and nothing is written.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Write},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Write},
       {"backup", "FILE", 1, "Save all settings and command lines in a backup file.",
        "Reads every settings group and the 32 command lines of the device and saves them, with the\n"
        "device's identity, in the backup file FILE.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Backup},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Backup},
       {"restore", "FILE", 1, "Write a backup into the device, read back, compare.",
        "Checks the whole backup file FILE first (nothing is written from a file that does not\n"
        "check), refuses a backup of another model unless --force is given, writes every settings\n"
        "group and the command lines, reads everything back and reports each difference.",
-       {kDeviceOption, kJsonOption, kTraceOption, kForceOption}, &CommandLine::Restore},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption}, &CommandLine::Restore},
       {"burn", "LIST.ini", 1, "Burn a command list file into the device.",
        "Burns the command list file LIST.ini (the window's list file) into the device. A file with\n"
        "a line that is not a valid command is refused, and nothing is burnt.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Burn},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Burn},
       {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
        "Reads the 32 command lines from the device and saves them as the command list file LIST.ini.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::ReadList},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::ReadList},
       {"upgrade", "IMAGE.kro", 1, "Upgrade the firmware from an image file.",
        "Upgrades the device's firmware from IMAGE.kro (named after the model it is for). The device\n"
        "restarts into its upgrade loader, takes the image and restarts into the new firmware; the\n"
        "command waits for it to come back. Progress goes to standard error.",
-       {kDeviceOption, kJsonOption, kTraceOption}, &CommandLine::Upgrade},
-      {"reset", "", 0, "Restart the device.", "Restarts the device.", {kDeviceOption, kJsonOption, kTraceOption},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Upgrade},
+      {"reset", "", 0, "Restart the device.", "Restarts the device.",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption},
        &CommandLine::Reset},
       {"factory-reset", "", 0, "Restore the factory settings (needs --yes).",
        "Restores the device's factory settings: every setting and command line on the device is\n"
        "lost. Back it up first with 'dalvo-config backup FILE'. Refused without --yes.",
-       {kDeviceOption, kJsonOption, kTraceOption, kYesOption}, &CommandLine::FactoryReset},
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kYesOption}, &CommandLine::FactoryReset},
   };
   return commands;
 }
@@ -223,6 +239,8 @@ QString ExitCodesHelp() {
       "  8    file error (cannot read or write a file, a file that does not check)\n"
       "  9    restore refused: the backup comes from another model (use --force)\n"
       "  10   verify failed: the read-back differs from what was written\n"
+      "  11   incomplete: command lines came back only in part (the device sent\n"
+      "       fewer bytes than its commands use), or restore of a backup marked so\n"
       "  130  interrupted (Ctrl+C): the running job was cancelled\n");
 }
 
@@ -272,6 +290,18 @@ QJsonValue ValueJson(const QString& text) {
 }  // namespace
 
 // --- the commands ------------------------------------------------------------------
+
+int CommandLine::Open() {
+  int waitMs = kDefaultWaitMs;
+  if (Flag("wait")) {
+    const QString text = parser_.value(QStringLiteral("wait"));
+    if (!config::IsDecimalInRange(text, kMostWaitSeconds))
+      return UsageError(out_, tr("--wait: \"%1\" is not a number of seconds (0 to %2)").arg(text).arg(kMostWaitSeconds),
+                        QStringLiteral("dalvo-config %1 --help").arg(QLatin1String(command_.name)));
+    waitMs = text.toInt() * 1000;
+  }
+  return session_.Open(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace")), waitMs);
+}
 
 int CommandLine::List() {
   if (const int code = session_.Prepare(parser_.value(QStringLiteral("device")), parser_.value(QStringLiteral("trace")))) return code;
@@ -392,6 +422,16 @@ int CommandLine::Backup() {
   if (cli::Interrupted()) return Interrupted();
   if (!read) return out_.Fail(JobsFailure(jobs), error);
   if (!commission::SaveBackupFile(args_.value(0), backup, &error)) return out_.Fail(kExitFile, error);
+  if (!backup.incompleteLines.isEmpty()) {
+    QJsonArray lines;
+    for (int n : backup.incompleteLines) lines.append(n);
+    return out_.Fail(kExitIncomplete,
+                     tr("The device was saved in %1, but not completely: command lines %2 came back incomplete (the "
+                        "device sent only part of their commands). The file holds their commands that came whole and "
+                        "names these lines; restore refuses them without --force.")
+                         .arg(args_.value(0), LineNumbersText(backup.incompleteLines)),
+                     QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("incompleteLines"), lines}});
+  }
   return out_.Result(tr("The device was saved in %1.").arg(args_.value(0)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}});
 }
@@ -411,6 +451,13 @@ int CommandLine::Restore() {
                      QJsonObject{{QStringLiteral("backupModel"), backup.identity.model},
                                  {QStringLiteral("deviceModel"), link.modelName()}});
   }
+  if (!backup.incompleteLines.isEmpty() && !Flag("force")) {
+    return out_.Fail(kExitIncomplete,
+                     tr("The backup names command lines %1 as incomplete: the device it was made from sent only part "
+                        "of their commands. Nothing was written (--force restores these lines as they are in the "
+                        "file).")
+                         .arg(LineNumbersText(backup.incompleteLines)));
+  }
   commission::DeviceJobs jobs(link, session_.lists());
   ProgressView view;
   const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
@@ -426,11 +473,17 @@ int CommandLine::Restore() {
   if (!written) return out_.Fail(JobsFailure(jobs), error);
   if (!differences.isEmpty()) {
     for (const QString& d : differences) std::fprintf(stderr, "  %s\n", d.toLocal8Bit().constData());
+    if (!readBack.incompleteLines.isEmpty())
+      std::fprintf(stderr, "  %s\n", commission::UnverifiedLinesText(readBack.incompleteLines).toLocal8Bit().constData());
     return out_.Fail(kExitVerifyFailed,
                      tr("Verify failed: %n value(s) read back differ from the backup.", nullptr,
                         static_cast<int>(differences.size())),
                      QJsonObject{{QStringLiteral("differences"), QJsonArray::fromStringList(differences)}});
   }
+  if (!readBack.incompleteLines.isEmpty())
+    return out_.Fail(kExitIncomplete,
+                     tr("The backup %1 was written into the device, but not all of it could be verified: %2")
+                         .arg(args_.value(0), commission::UnverifiedLinesText(readBack.incompleteLines)));
   return out_.Result(tr("The backup %1 was written into the device and read back unchanged.").arg(args_.value(0)));
 }
 
@@ -473,13 +526,19 @@ int CommandLine::Burn() {
   session_.lists().burnStep = 1;
   QElapsedTimer clock;
   clock.start();
+  CmdListJobs& jobs = session_.lists();
   const auto end = session_.RunWorkerJob(kRunBurnList, kJobStartMs, [&] {
-    return session_.lists().burnStep.load() != 1 || clock.elapsed() < kBurnBeginMs;
+    if (jobs.burnStep.load() != 1) return true;
+    // A begin command the device keeps refusing, or never answers, ends it.
+    return jobs.beginRefusals.load() < CmdListJobs::kMostBeginRefusals && clock.elapsed() < kBurnBeginMs;
   });
   session_.setProgress(nullptr);
   view.Finish();
   if (end == Session::JobEnd::Done && session_.lastStatus() == CmdListJobs::BurnSuccessText())
     return out_.Result(CmdListJobs::BurnSuccessText(), QJsonObject{{QStringLiteral("lines"), lines}});
+  if (end != Session::JobEnd::Interrupted && end != Session::JobEnd::DeviceGone && session_.link().deviceOpen() &&
+      (jobs.lineRefusals.load() > 0 || jobs.beginRefusals.load() >= CmdListJobs::kMostBeginRefusals))
+    return out_.Fail(kExitRefused, CmdListJobs::RefusedText(jobs.refusedStatus.load()));
   return FailAfterJob(end, CmdListJobs::BurnFailedText());
 }
 
@@ -495,13 +554,20 @@ int CommandLine::ReadList() {
     return FailAfterJob(end, CmdListJobs::ReadFailedText());
   CmdListRows rows;
   QStringList messages;
-  FillListFromRecords(*records, rows, session_.link().cmdAreaLimit(), &messages);
+  const int limit = session_.link().cmdAreaLimit();
+  FillListFromRecords(*records, rows, limit, &messages, &session_.readBackCoverage());
   for (const QString& m : messages) out_.Note(m);
   QString error;
   if (!SaveCmdListFile(args_.value(0), rows, &error))
     return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(args_.value(0), error));
   int lines = 0;
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
+  const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
+  if (!incomplete.isEmpty())
+    return out_.Fail(kExitIncomplete,
+                     tr("%1 was saved without the command lines %2, which came back incomplete.")
+                         .arg(args_.value(0), LineNumbersText(incomplete)),
+                     QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
   return out_.Result(CmdListJobs::ReadCompletedText(),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
 }
@@ -549,9 +615,11 @@ int CommandLine::Upgrade() {
   const bool succeeded = said.contains(UpgradeJob::SuccessText()) || said.contains(autoRestart);
   if (end == Session::JobEnd::Done && succeeded) {
     // The device restarts into the new firmware: wait for it to come back.
-    session_.clearDeviceLeft();
-    session_.WaitUntil([&] { return session_.deviceLeft() && session_.link().deviceOpen(); }, kRestartBackMs);
+    // It may have left already while the job showed its last texts.
+    const bool back = session_.WaitUntil(
+        [&] { return session_.leftAfterGoodImage() && session_.link().deviceOpen(); }, kRestartBackMs);
     if (cli::Interrupted()) return Interrupted();
+    if (!back) out_.Note(tr("The device has not come back from its restart within %1 s.").arg(kRestartBackMs / 1000));
     return out_.Result(said.contains(autoRestart) ? autoRestart : UpgradeJob::SuccessText());
   }
   // The device's refusals: an image for another model, an image that fails its check.
@@ -589,7 +657,8 @@ int CommandLine::FactoryReset() {
 namespace {
 // The options given as "--name VALUE" (not "--name=VALUE") whose value is no command.
 bool TakesValue(const QString& argument) {
-  return argument == QLatin1String("--device") || argument == QLatin1String("--trace");
+  return argument == QLatin1String("--device") || argument == QLatin1String("--trace") ||
+         argument == QLatin1String("--wait");
 }
 }  // namespace
 
@@ -616,7 +685,7 @@ QString CommandsHelp() {
   out += QStringLiteral(
       "GROUP: serial | switch | stream | modbus. dalvo-config COMMAND --help: its help.\n"
       "Options of every command:\n");
-  out += OptionsHelp({kDeviceOption, kJsonOption, kTraceOption});
+  out += OptionsHelp({kDeviceOption, kJsonOption, kTraceOption, kWaitOption});
   out += QStringLiteral("Data and results go to standard output, errors to standard error as one line.\n\n");
   return out + ExitCodesHelp();
 }

@@ -46,6 +46,7 @@ const char* ExitKind(int code) {
     case kExitFile: return "file";
     case kExitForeignModel: return "foreign-model";
     case kExitVerifyFailed: return "verify-failed";
+    case kExitIncomplete: return "incomplete";
     case kExitInterrupted: return "interrupted";
     default: return "error";
   }
@@ -64,6 +65,12 @@ void Output::Json(const QJsonValue& value) const {
 }
 
 int Output::Result(const QString& text, QJsonObject extra) const {
+  // The work was done, but what was asked for beside it was not.
+  const QString side = SideFailure();
+  if (!side.isEmpty()) {
+    if (!json_) Put(stdout, OneLine(text));
+    return Fail(kExitFile, side);
+  }
   if (json_) {
     extra.insert(QStringLiteral("ok"), true);
     extra.insert(QStringLiteral("message"), OneLine(text));
@@ -77,6 +84,8 @@ int Output::Result(const QString& text, QJsonObject extra) const {
 void Output::Note(const QString& text) const { Put(stderr, QStringLiteral("dalvo-config: ") + OneLine(text)); }
 
 int Output::Fail(int code, const QString& reason, QJsonObject extra) const {
+  const QString side = SideFailure();
+  if (!side.isEmpty() && side != reason) Note(side);
   Put(stderr, QStringLiteral("dalvo-config: ") + OneLine(reason));
   if (json_) {
     extra.insert(QStringLiteral("ok"), false);

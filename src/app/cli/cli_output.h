@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <functional>
 
 namespace dalvo::cli {
 
@@ -27,8 +28,15 @@ class Output {
   // on standard output. Returns code.
   int Fail(int code, const QString& reason, QJsonObject extra = {}) const;
 
+  // A failure that happened beside the command's own work (the frame trace
+  // could not be written): when it gives a text, a Result becomes a file
+  // failure with it, and a Fail notes it first.
+  void SetSideFailure(std::function<QString()> check) const { sideFailure_ = std::move(check); }
+
  private:
+  QString SideFailure() const { return sideFailure_ ? sideFailure_() : QString(); }
   bool json_;
+  mutable std::function<QString()> sideFailure_;
 };
 
 // Progress of a long job on standard error. On a terminal one line (bar,

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <limits>
 
@@ -40,6 +41,8 @@ constexpr int kFirstSearchMs = 10000;
 // How long a cancelled job may take to end (it ends at its next check).
 constexpr int kCancelMs = 10000;
 constexpr int kTickMs = 20;
+// How often a command that waits for a converter looks for it again.
+constexpr int kLookAgainMs = 250;
 // How long the report of an ended first search may take to come.
 constexpr int kReportGraceMs = 1000;
 
@@ -51,6 +54,7 @@ void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
 Session::Session(const Output& out) : out_(out) {}
 
 Session::~Session() {
+  out_.SetSideFailure({});
   if (worker_) worker_->Stop();
   monitor_.reset();
 }
@@ -79,6 +83,9 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
                                     traceOption.isEmpty() ? QStringLiteral("DALVO_TRACE") : QStringLiteral("--trace"),
                                     traceError));
   }
+  // A trace line that cannot be written later (a full disk) stops the trace;
+  // the command then fails with a file error.
+  out_.SetSideFailure([this] { return traceStopped(); });
   // The manufacturer the device must give, as the window reads it.
   // The same Setting.ini as the window's (common/app_paths.h).
   const IniFile ini = IniFile::Load(ResolveAppPaths().settingsFile());
@@ -95,10 +102,16 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
                                 if (progress_) progress_->Status(text);
                               });
                             },
-                            [this](const CmdLineRecords& records) { Report([this, records] { readBack_ = records; }); }});
+                            [this](const CmdLineRecords& records, const AreaCoverage& coverage) {
+                              Report([this, records, coverage] {
+                                readBack_ = records;
+                                readBackCoverage_ = coverage;
+                              });
+                            }});
   UpgradeJob::Reporter up;
   up.status = [this](const QString& text) {
     Report([this, text] {
+      if (text == UpgradeJob::GoodImageText() || text == UpgradeJob::AutoRestartText()) removalsAtGoodImage_ = removals_;
       lastStatus_ = text;
       statuses_ << text;
       if (progress_) progress_->Status(text);
@@ -160,11 +173,29 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
   return kExitOk;
 }
 
-int Session::Open(const QString& deviceOption, const QString& traceOption) {
+QString Session::traceStopped() const {
+  const QString failure = link_ ? link_->traceFailure() : QString();
+  return failure.isEmpty() ? QString() : TraceStoppedText(failure);
+}
+
+int Session::Open(const QString& deviceOption, const QString& traceOption, int waitMs) {
   if (const int code = Prepare(deviceOption, traceOption)) return code;
   const QString& picked = picked_;
 
-  const OpenOutcome o = OpenSelectedDevice(*link_, picked);
+  QElapsedTimer waited;
+  waited.start();
+  OpenOutcome o = OpenSelectedDevice(*link_, picked);
+  for (bool told = false; (o.selection.kind == Selection::Kind::None || o.selection.kind == Selection::Kind::NotThere) &&
+                          waited.elapsed() < waitMs && !Interrupted();) {
+    if (!told) {
+      out_.Note(QCoreApplication::translate("CommandLine", "No converter there yet; waiting up to %1 s for one (--wait).")
+                    .arg((waitMs + 999) / 1000));
+      told = true;
+    }
+    WaitUntil([] { return false; }, static_cast<int>(std::min<qint64>(kLookAgainMs, waitMs - waited.elapsed())));
+    o = OpenSelectedDevice(*link_, picked);
+  }
+  if (Interrupted()) return out_.Fail(kExitInterrupted, QCoreApplication::translate("CommandLine", "Interrupted."));
   switch (o.selection.kind) {
     case Selection::Kind::None:
       if (!unreachable_.isEmpty()) return out_.Fail(kExitNoDevice, unreachable_);
@@ -218,7 +249,7 @@ void Session::OnArrived(const QString& path) {
 }
 
 void Session::OnRemoved(const QString& path) {
-  if (link_ && link_->OnRemoved(path)) deviceLeft_ = true;
+  if (link_ && link_->OnRemoved(path)) ++removals_;
 }
 
 void Session::OnUnreachable(const QString& path, const QString& problem) {
@@ -261,7 +292,7 @@ Session::JobEnd Session::RunWorkerJob(uint8_t runState, int startTimeoutMs, cons
   const int endedBefore = jobsEnded_;
   statuses_.clear();
   lastStatus_.clear();
-  deviceLeft_ = false;
+  removalsAtGoodImage_ = -1;
   worker_->SetRunState(runState);
   QElapsedTimer clock;
   clock.start();

@@ -37,9 +37,11 @@ class Session : public QObject {
   ~Session() override;
 
   // Makes the transport the --device option names and opens the device it
-  // picks (an empty option: the only converter on USB). Returns kExitOk, or
-  // prints the failure and returns its exit code.
-  int Open(const QString& deviceOption, const QString& traceOption = QString());
+  // picks (an empty option: the only converter on USB). While no converter (or
+  // not the picked one) is there, it looks again for up to waitMs (a device
+  // that restarts is off the bus for a moment). Returns kExitOk, or prints the
+  // failure and returns its exit code.
+  int Open(const QString& deviceOption, const QString& traceOption = QString(), int waitMs = 0);
   // The first half of Open: the transport, the link, the worker and the
   // monitor, and the wait for the virtual link's first connection attempt.
   int Prepare(const QString& deviceOption, const QString& traceOption = QString());
@@ -59,6 +61,8 @@ class Session : public QObject {
   const QStringList& statuses() const { return statuses_; }
   // The records of the last completed read-back.
   std::optional<CmdLineRecords> readBack() const { return readBack_; }
+  // How much of each line's command area the last read-back's answers carried.
+  const AreaCoverage& readBackCoverage() const { return readBackCoverage_; }
 
   enum class JobEnd { Done, TimedOut, Interrupted, DeviceGone };
   // Sets the worker's run state and runs the event loop until the job of that
@@ -71,12 +75,16 @@ class Session : public QObject {
   // Runs the event loop until done() or timeoutMs (false) or an interrupt (false).
   bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
+  // The trace stopped because a line could not be written: what the user is
+  // told; empty while it runs (or none was asked for).
+  QString traceStopped() const;
+
   // Why the virtual device could not be reached (empty when it was, or for USB).
   QString unreachable() const { return unreachable_; }
 
-  // The device left the bus at least once since the job started.
-  bool deviceLeft() const { return deviceLeft_; }
-  void clearDeviceLeft() { deviceLeft_ = false; }
+  // The device left the bus after the upgrade's loader reported a good image
+  // (it restarts into the new firmware, possibly before the job has ended).
+  bool leftAfterGoodImage() const { return removalsAtGoodImage_ >= 0 && removals_ > removalsAtGoodImage_; }
 
  private:
   void OnArrived(const QString& path);
@@ -98,11 +106,13 @@ class Session : public QObject {
   QString lastStatus_;
   QStringList statuses_;
   std::optional<CmdLineRecords> readBack_;
+  AreaCoverage readBackCoverage_ = WholeAreaCoverage();
   QString picked_;             // the path --device gave (empty: any, or the virtual link)
   QString unreachable_;        // why the virtual device cannot be reached
   QString serial_;             // the opened device's serial number
   bool firstSearchEnded_ = false;
-  bool deviceLeft_ = false;
+  int removals_ = 0;              // removals of the open device seen
+  int removalsAtGoodImage_ = -1;  // removals_ when the loader reported a good image
   std::atomic<int> jobsEntered_{0};
   int jobsEnded_ = 0;          // main thread: jobs whose end has been reported
 };

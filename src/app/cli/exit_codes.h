@@ -15,6 +15,8 @@ enum ExitCode : int {
   kExitFile = 8,            // a file cannot be read or written, or does not check
   kExitForeignModel = 9,    // restore: the backup comes from another model (--force)
   kExitVerifyFailed = 10,   // the read-back differs from what was written
+  kExitIncomplete = 11,     // command lines came back only in part (backup, read-list,
+                            // restore's verify), or restore of a backup marked so (--force)
   kExitInterrupted = 130,   // SIGINT: the running job was cancelled
 };
 

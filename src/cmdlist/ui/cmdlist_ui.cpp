@@ -60,8 +60,8 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
       jobs_(*ctx.link, *ctx.worker, table_,
             CmdListJobs::Reporter{
                 [&ctx](const QString& text) { ctx.PostStatus(text); },
-                [this](const CmdLineRecords& records) {
-                  ctx_.postToWindow([this, records] { FillListFromRecords(records); });
+                [this](const CmdLineRecords& records, const AreaCoverage& coverage) {
+                  ctx_.postToWindow([this, records, coverage] { FillListFromRecords(records, &coverage); });
                 }}) {
   connect(m_cmdList, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item)); });
@@ -322,11 +322,11 @@ int CmdListUi::SyncListToRecords(bool updateBytes) {
   return leftOut;
 }
 
-void CmdListUi::FillListFromRecords(const CmdLineRecords& records) {
+void CmdListUi::FillListFromRecords(const CmdLineRecords& records, const AreaCoverage* coverage) {
   const CmdListRows before = ReadRows();
   CmdListRows rows = before;
   QStringList messages;
-  dalvo::FillListFromRecords(records, rows, Limit(), &messages);
+  dalvo::FillListFromRecords(records, rows, Limit(), &messages, coverage);
   for (int r = 0; r < kCmdLineCount; ++r) {
     if (!(rows[static_cast<size_t>(r)] == before[static_cast<size_t>(r)]))
       WriteRow(r, rows[static_cast<size_t>(r)]);

@@ -68,7 +68,7 @@ class CmdListUi : public QObject {
   // no commands. Returns how many lines were left out so.
   int SyncListToRecords(bool updateBytes);
   // Rewrites the list rows from the records; overruns show their message.
-  void FillListFromRecords(const CmdLineRecords& records);
+  void FillListFromRecords(const CmdLineRecords& records, const AreaCoverage* coverage = nullptr);
 
  private:
   // True (after the busy message) while a burn or read-back runs.

@@ -136,6 +136,16 @@ void BackupUi::OnRestoreDevice() {
         StandardCaption());
     if (!anyway) return;
   }
+  if (!backup.incompleteLines.isEmpty()) {
+    const bool anyway = ctx_.dialogs->AskYesNo(
+        ctx_.window,
+        tr("The backup names command lines %1 as incomplete: the device it was made from sent only part of their "
+           "commands, so the file holds only the commands that came whole.\r\nRestore these lines as they are in "
+           "the file?")
+            .arg(LineNumbersText(backup.incompleteLines)),
+        StandardCaption());
+    if (!anyway) return;
+  }
   if (!ctx_.BusyGuard()) return;
   {
     std::lock_guard lock(mu_);
@@ -260,6 +270,15 @@ int BackupUi::BackupJob() {
     if (ok) saved = commission::SaveBackupFile(path, backup, &failure);
     if (cancelled) {
       ctx_.SetStatus(CancelledBackupText());
+    } else if (saved && !backup.incompleteLines.isEmpty()) {
+      // Not a complete backup: say so, and which lines.
+      const QString text =
+          tr("The device was backed up to %1, but command lines %2 came back incomplete: the device sent only "
+             "part of their commands. The file holds the commands that came whole and names these lines; a restore "
+             "asks before it writes them.")
+              .arg(QDir::toNativeSeparators(path), LineNumbersText(backup.incompleteLines));
+      ctx_.SetStatus(text);
+      ctx_.dialogs->ShowMessage(ctx_.window, text, StandardCaption(), UserDialogs::Icon::Warning);
     } else if (saved) {
       ctx_.SetStatus(tr("The device was backed up to %1").arg(QDir::toNativeSeparators(path)));
     } else {
@@ -290,7 +309,10 @@ int BackupUi::RestoreJob() {
   const bool cancelled = !ok && cancel_.load();
   phase_ = kNone;
   ctx_.worker->CompareAndSetRunState(kRunRestore, kRunIdle);
-  ctx_.postToWindow([this, token, ok, cancelled, error, differences, rows = readBack.rows] {
+  // Lines that came back only in part are shown as they were written.
+  CmdListRows rows = readBack.rows;
+  for (int n : readBack.incompleteLines) rows[static_cast<size_t>(n - 1)] = backup.rows[static_cast<size_t>(n - 1)];
+  ctx_.postToWindow([this, token, ok, cancelled, error, differences, rows, unverified = readBack.incompleteLines] {
     if (token != token_) return;
     EndJob();
     QString path;
@@ -309,15 +331,21 @@ int BackupUi::RestoreJob() {
       return;
     }
     if (showRows_) showRows_(rows);
-    if (differences.isEmpty()) {
+    if (differences.isEmpty() && unverified.isEmpty()) {
       ctx_.SetStatus(tr("The device was restored from %1 and read back: everything matches.").arg(path));
       return;
     }
-    ctx_.SetStatus(tr("The device was restored from %1, but %2 values read back differ.").arg(path).arg(differences.size()));
+    QStringList problems = differences;
+    if (!unverified.isEmpty()) problems << commission::UnverifiedLinesText(unverified);
+    ctx_.SetStatus(differences.isEmpty()
+                       ? tr("The device was restored from %1, but not all of it could be verified.").arg(path)
+                       : tr("The device was restored from %1, but %2 values read back differ.")
+                             .arg(path)
+                             .arg(differences.size()));
     ctx_.dialogs->ShowMessage(
         ctx_.window,
         tr("The device was restored from %1, but what it gave back differs from the file:\r\n%2")
-            .arg(path, differences.join(QStringLiteral("\r\n"))),
+            .arg(path, problems.join(QStringLiteral("\r\n"))),
         StandardCaption(), UserDialogs::Icon::Warning);
   });
   return DeviceWorker::kPauseDefault;

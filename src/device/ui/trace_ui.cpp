@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "device/device_link.h"
+#include "device/frame_trace.h"
 #include "device/ui/user_dialogs.h"
 #include "device/ui/window_context.h"
 
@@ -19,7 +20,17 @@ TraceUi::TraceUi(WindowContext& ctx, QMenu* menu, std::function<QString()> baseD
   connect(action_, &QAction::triggered, this, &TraceUi::OnFrameTrace);
   connect(menu, &QMenu::aboutToShow, this, &TraceUi::ShowState);
   ShowState();
+  // A trace that stopped because its file took no more lines (a full disk) is
+  // told in the status field.
+  ctx_.link->SetTraceFailureCallback([this](const QString& reason) {
+    ctx_.postToWindow([this, reason] {
+      ShowState();
+      ctx_.SetStatus(TraceStoppedText(reason));
+    });
+  });
 }
+
+TraceUi::~TraceUi() { ctx_.link->SetTraceFailureCallback({}); }
 
 void TraceUi::ShowState() { action_->setChecked(ctx_.link->traceActive()); }
 

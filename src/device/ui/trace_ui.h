@@ -18,6 +18,7 @@ class TraceUi : public QObject {
  public:
   // Adds the entry to menu. baseDir gives the folder the file dialog opens in.
   TraceUi(WindowContext& ctx, QMenu* menu, std::function<QString()> baseDir, QObject* parent = nullptr);
+  ~TraceUi() override;
 
   QAction* action() const { return action_; }
 

@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
       {"fail-verify", "The first firmware image received fails its check."},
       {"no-signal", "Start without a DMX512 input signal."},
       {"loader", "Start in the upgrade loader."},
+      {"short-list-read", "Answer a command-line read with the first 36 record bytes only (as some firmware\n"
+                          "of the 52-byte command area does)."},
       {"off-bus-ms", "How long a restart keeps the device off the bus (default 300).", "MS"},
+      {"restart-delay-ms", "Delay from an accepted restart until the device leaves the bus (default 20).", "MS"},
       {"app-start-ms", "Delay from the good verification report to the restart into the application (default 2500).", "MS"},
       {"identity-ms", "Send the identity line MS milliseconds after a tool connects (default 0).", "MS"},
   };
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
   }
   Timing timing;
   if (p.isSet("off-bus-ms")) timing.offBusMs = static_cast<int>(Number(p, "off-bus-ms", 0, 600000));
+  if (p.isSet("restart-delay-ms")) timing.restartDelayMs = static_cast<int>(Number(p, "restart-delay-ms", 0, 600000));
   if (p.isSet("app-start-ms")) timing.appStartDelayMs = static_cast<int>(Number(p, "app-start-ms", 0, 600000));
 
   const QString listen = p.value("listen");
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
   if (p.isSet("fail-verify")) device->FailVerifyNext();
   if (p.isSet("no-signal")) device->SetInputSignal(false);
   if (p.isSet("loader")) device->SetMode(kModeLoader);
+  if (p.isSet("short-list-read")) device->SetShortListRead(true);
   if (p.isSet("history")) device->SetHistoryLimit(static_cast<std::size_t>(Number(p, "history", 0, 100000000)));
 
   const QString statePath = p.value("state");

@@ -253,23 +253,46 @@ class CmdListTransferTest : public QObject {
       QCOMPARE(writes[i][3], uint8_t(i < acked ? i + 1 : failing));
   }
 
-  void readBackRetriesAnAnswerForAnotherLine() {
+  // A device of the 52-byte area that sends only the first 32 bytes of each
+  // line: a line whose commands run past them is not shown cut, as if whole;
+  // its row stays as it was and a message names it.
+  void readBackLeavesIncompleteLinesAsTheyWere() {
+    makeWindow(0x0105);
+    device_->SetShortListRead(true);
+    auto state = device_->state();
+    state.lines[0] = {1, 1, 0, 0, 2, 0x12, 0x34};   // whole
+    state.lines[1][0] = 1;                          // one command of 40 bytes
+    state.lines[1][4] = 40;
+    for (int i = 0; i < 40; ++i) state.lines[1][5 + i] = 0x5A;
+    device_->SetState(state);
+    setRow(1, "AA BB", "7", true, "mine");
+    click(1056);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kReadOk, kJobTimeoutMs);
+    QTRY_COMPARE(row(0)->text(2), QString("12 34 "));
+    QTRY_VERIFY(dialogs_.texts().contains(IncompleteLineText(2)));
+    QCOMPARE(row(1)->text(2), QString("AA BB"));
+    QCOMPARE(row(1)->text(5), QString("mine"));
+  }
+
+  void readBackGetsItsOwnAnswerAfterALateOne() {
     makeWindow(0x0104);
     auto state = device_->state();
     state.lines[0][0] = 1;
     state.lines[0][4] = 1;
     state.lines[0][5] = 0x42;
     device_->SetState(state);
-    // Real timing: the first answer misses its 100 ms read attempt and reaches
-    // the next one, so from then on each answer names the line asked for before.
+    // Real timing: the first answer misses its 100 ms read attempt; line 1 is
+    // asked for again and that read takes it. The second answer to line 1,
+    // waiting when line 2 is asked for, is dropped before that request: from
+    // then on each request gets its own answer.
     dlg_->pacing().setScale(1.0);
     device_->LateNext(150);
     click(1056);
     QTRY_COMPARE_WITH_TIMEOUT(status(), kReadOk, kJobTimeoutMs);
     QTRY_COMPARE(runState(), uint8_t{0});
     const auto reads = sent(CMD_LIST_READ);
-    QCOMPARE(reads.size(), size_t{64});
-    for (size_t i = 0; i < reads.size(); ++i) QCOMPARE(reads[i][3], uint8_t(i / 2 + 1));
+    QCOMPARE(reads.size(), size_t{33});
+    for (size_t i = 0; i < reads.size(); ++i) QCOMPARE(reads[i][3], uint8_t(std::max<size_t>(i, 1)));
     QTRY_COMPARE(row(0)->text(2), QString("42 "));
   }
 

@@ -119,7 +119,7 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
     const char* named;         // what the message must name
   };
   const Case cases[] = {
-      {"Format=1", "Format=2", "BACKUP/Format"},
+      {"Format=1", "Format=3", "BACKUP/Format"},
       {"Format=1\r\n", "", "BACKUP/Format"},
       {"Model=[^\r]*\r\n", "", "BACKUP/Model"},
       {"Version=0x0105", "Version=1.5", "BACKUP/Version"},
@@ -274,6 +274,121 @@ TEST(DeviceBackupAndRestore, NothingIsWrittenWhenALineDoesNotFitTheDevice) {
   EXPECT_TRUE(error.contains(QStringLiteral("CMD_LIST/CmdLine10"))) << error.toStdString();
   EXPECT_EQ(b.jobs.lastFailure(), DeviceJobs::Failure::DoesNotFit);
   EXPECT_TRUE(b.device->received().empty());
+}
+
+// A line record with the given commands (each a length and a fill byte).
+std::array<uint8_t, vdev::kLineSize> LineOf(std::initializer_list<std::pair<int, uint8_t>> commands) {
+  std::array<uint8_t, vdev::kLineSize> line{};
+  line[0] = static_cast<uint8_t>(commands.size());
+  line[1] = 1;
+  size_t p = 4;
+  for (const auto& [length, fill] : commands) {
+    line[p++] = static_cast<uint8_t>(length);
+    for (int i = 0; i < length; ++i) line[p++] = fill;
+  }
+  return line;
+}
+
+// A device of the 52-byte command area that sends back only the first 32 bytes
+// of a line: a backup names the lines whose commands run past them and keeps
+// only their whole commands; the file says so; a restore's read-back from such
+// a device does not call those lines verified.
+TEST(DeviceBackupAndRestore, LinesTheDeviceSendsOnlyInPartAreNamed) {
+  Box a, b;
+  a.device->SetShortListRead(true);
+  vdev::StoredState state = vdev::StoredState::Factory();
+  state.lines[0] = LineOf({{3, 0x11}});                 // 4 area bytes: whole
+  state.lines[2] = LineOf({{39, 0x33}});                // 40 area bytes: nothing whole
+  state.lines[6] = LineOf({{20, 0x77}, {20, 0x78}});    // the first command whole, the second cut
+  state.lines[9] = LineOf({{30, 0xAA}, {0, 0}});        // 32 bytes exactly: whole
+  a.device->SetState(state);
+  ASSERT_TRUE(a.link.FindDevice().opened);
+  ASSERT_TRUE(b.link.FindDevice().opened);
+
+  DeviceBackup backup;
+  QString error;
+  ASSERT_TRUE(a.jobs.ReadDevice(&backup, {}, Always, {}, &error)) << error.toStdString();
+  EXPECT_EQ(backup.incompleteLines, (QList<int>{3, 7}));
+  EXPECT_EQ(backup.rows[0].command.count(u'1'), 6);
+  EXPECT_TRUE(backup.rows[2].command.isEmpty());
+  EXPECT_EQ(backup.rows[6].command.trimmed(), QString(QStringLiteral("77 ").repeated(20)).trimmed());
+  EXPECT_FALSE(backup.rows[9].command.isEmpty());
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("partial.ini"));
+  ASSERT_TRUE(SaveBackupFile(path, backup, &error)) << error.toStdString();
+  const QByteArray text = ReadAll(path);
+  EXPECT_TRUE(text.contains("Format=2")) << text.constData();
+  EXPECT_TRUE(text.contains("IncompleteLines=3,7")) << text.constData();
+  DeviceBackup loaded;
+  ASSERT_TRUE(LoadBackupFile(path, &loaded, &error)) << error.toStdString();
+  EXPECT_EQ(loaded.incompleteLines, (QList<int>{3, 7}));
+
+  // Restored (as the forced restore does) into a device that sends everything
+  // back: the whole commands arrive and are verified.
+  QStringList differences;
+  DeviceBackup readBack;
+  ASSERT_TRUE(b.jobs.WriteDevice(loaded, Always, {}, &readBack, &differences, &error)) << error.toStdString();
+  EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+  EXPECT_TRUE(readBack.incompleteLines.isEmpty());
+
+  // The same device's own lines written back into it: lines 3 and 7 cannot be
+  // read back whole, and are named instead of being called unchanged.
+  DeviceBackup whole = loaded;
+  whole.incompleteLines.clear();
+  whole.rows[2].command = QString(QStringLiteral("33 ")).repeated(39);
+  whole.rows[6].command = QString(QStringLiteral("77 ")).repeated(20) + u';' + QString(QStringLiteral("78 ")).repeated(20);
+  ASSERT_TRUE(a.jobs.WriteDevice(whole, Always, {}, &readBack, &differences, &error)) << error.toStdString();
+  EXPECT_EQ(readBack.incompleteLines, (QList<int>{3, 7}));
+  EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+  EXPECT_EQ(a.device->state().lines[6], state.lines[6]);
+  EXPECT_TRUE(UnverifiedLinesText(readBack.incompleteLines).contains(QStringLiteral("3, 7")));
+}
+
+TEST(BackupFile, IncompleteLinesKeyIsChecked) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("b.ini"));
+  QString error;
+  ASSERT_TRUE(SaveBackupFile(path, SampleBackup(), &error));
+  const QByteArray good = ReadAll(path);
+  struct Case {
+    const char* name;
+    QByteArray from, to;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"not ascending", "Format=1", "Format=2\r\nIncompleteLines=7,3", "BACKUP/IncompleteLines"},
+      {"out of range", "Format=1", "Format=2\r\nIncompleteLines=33", "BACKUP/IncompleteLines"},
+      {"missing with format 2", "Format=1", "Format=2", "BACKUP/IncompleteLines"},
+      {"given with format 1", "Format=1", "Format=1\r\nIncompleteLines=3", "BACKUP/IncompleteLines"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray bad = good;
+    bad.replace(c.from, c.to);
+    WriteAll(path, bad);
+    DeviceBackup b;
+    EXPECT_FALSE(LoadBackupFile(path, &b, &error));
+    EXPECT_TRUE(error.contains(QLatin1String(c.key))) << error.toStdString();
+  }
+}
+
+// A device that keeps refusing the burn's begin command: the restore ends with
+// a refusal after a few tries, not a time-out after 20 s.
+TEST(DeviceBackupAndRestore, RefusedBurnIsARefusal) {
+  Box b;
+  ASSERT_TRUE(b.link.FindDevice().opened);
+  DeviceBackup backup = SampleBackup();
+  backup.records.stream.startChannel = 1;
+  const Progress refuseAfterGroups{{}, [&](int position) {
+                                     if (position == 4) b.device->RefuseNext(9, 1000);
+                                   },
+                                   {}};
+  QString error;
+  EXPECT_FALSE(b.jobs.WriteDevice(backup, Always, refuseAfterGroups, nullptr, nullptr, &error));
+  EXPECT_EQ(b.jobs.lastFailure(), DeviceJobs::Failure::Refused);
+  EXPECT_EQ(error, CmdListJobs::RefusedText(9));
+  EXPECT_TRUE(b.device->receivedWithCode(CMD_LIST_WRITE).empty());
 }
 
 TEST(DeviceBackupAndRestore, AFailedWriteOrReadEndsWithTheGroupsText) {

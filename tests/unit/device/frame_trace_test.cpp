@@ -3,12 +3,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <mutex>
 #include <thread>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 #include "common/pacing.h"
 #include "device/device_link.h"
@@ -61,6 +68,13 @@ struct TraceFixture : ::testing::Test {
   }
   QString File(const QString& name) const { return dir.filePath(name); }
   Reply ReadSerial(int attempts = 3) { return link.Request(CMD_READ_SERIAL, {}, attempts); }
+  // Waits until the device's queued answer is due (it then waits to be read).
+  bool WaitForDue() {
+    const auto due = device->NextAnswerDue();
+    if (!due) return false;
+    std::this_thread::sleep_until(*due + 5ms);
+    return true;
+  }
 };
 
 TEST_F(TraceFixture, SettingsReadShowsRequestAndAnswerWithNamesAndBytes) {
@@ -140,6 +154,71 @@ TEST_F(TraceFixture, FaultyTrafficIsVisible) {
     }
   }
 }
+
+// An answer that comes after its request's read attempts is still waiting
+// when the next request is made: it is dropped (and traced as stale) before
+// that request is sent, so the request gets its own answer.
+TEST_F(TraceFixture, LateAnswerIsDroppedBeforeTheNextRequest) {
+  const QString path = File("stale.txt");
+  ASSERT_TRUE(link.StartTrace(path, nullptr));
+  device->LateNext(150);
+  EXPECT_FALSE(ReadSerial(1).complete());   // 5 ms of reading: the answer is not there yet
+  ASSERT_TRUE(WaitForDue());
+  const Reply reply = link.Request(CMD_READ_SWITCH, {}, 3);
+  EXPECT_TRUE(reply.valid());
+  link.StopTrace();
+  const QStringList bodies = Bodies(path);
+  ASSERT_EQ(bodies.size(), 4) << bodies.join(u'\n').toStdString();
+  EXPECT_TRUE(bodies[0].startsWith(QLatin1String("-> CMD_READ_SERIAL ")));
+  EXPECT_TRUE(bodies[1].startsWith(QLatin1String("<- CMD_READ_SERIAL+0x80 ")) &&
+              bodies[1].endsWith(QLatin1String(" (stale, dropped)")))
+      << bodies[1].toStdString();
+  EXPECT_TRUE(bodies[2].startsWith(QLatin1String("-> CMD_READ_SWITCH ")));
+  EXPECT_TRUE(bodies[3].startsWith(QLatin1String("<- CMD_READ_SWITCH+0x80 ")));
+}
+
+TEST_F(TraceFixture, FileThatTakesNothingIsRefusedAtTheStart) {
+  QString error;
+  EXPECT_FALSE(link.StartTrace(QStringLiteral("/dev/full"), &error));
+  EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write the frame trace to /dev/full: "))) << error.toStdString();
+  EXPECT_FALSE(link.traceActive());
+}
+
+#if defined(__linux__)
+// A file that stops taking lines while the trace runs (a disk that fills up,
+// here a file size limit): the trace stops, says why, and tells its listener.
+TEST_F(TraceFixture, TraceStopsAndSaysSoWhenALineCannotBeWritten) {
+  std::mutex mu;
+  QStringList told;
+  link.SetTraceFailureCallback([&](const QString& reason) {
+    std::lock_guard lock(mu);
+    told << reason;
+  });
+  const QString path = File("full.txt");
+  ASSERT_TRUE(link.StartTrace(path, nullptr));
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + 300);   // room for a few lines
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 0; i < 20 && link.traceActive(); ++i) ReadSerial();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  link.SetTraceFailureCallback({});
+
+  EXPECT_FALSE(link.traceActive());
+  EXPECT_TRUE(link.traceFailure().startsWith(QStringLiteral("Cannot write the frame trace to %1: ").arg(path)))
+      << link.traceFailure().toStdString();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_EQ(told[0], link.traceFailure());
+  EXPECT_TRUE(ReadSerial().valid());   // the link goes on without it
+  // A new trace starts clean.
+  ASSERT_TRUE(link.StartTrace(File("next.txt"), nullptr));
+  EXPECT_TRUE(link.traceFailure().isEmpty());
+  link.StopTrace();
+}
+#endif
 
 // A length byte above 60 cannot be right: the whole frame goes into the line.
 TEST(FrameTraceLine, UsedPartOrWholeFrame) {

@@ -272,11 +272,11 @@ TEST_F(ExchangeFixture, AnswersThatFailTheCheck) {
     EXPECT_EQ(r.checksumOk, c.checksumOk);
     EXPECT_EQ(r.codeOk, c.codeOk);
     EXPECT_EQ(r.ReadError(), c.error);
-    // The answer left behind goes stale; it is not flushed by the next send.
-    transport->SetResponder({});
-    const Reply stale = link->Request(CMD_READ_SWITCH, {}, 1);
-    EXPECT_TRUE(stale.complete());
-    EXPECT_FALSE(stale.codeOk);   // 0xA2 is not 0xA4: rejected by the code check
+    // The answer left behind is dropped before the next request is sent: that
+    // request sees only its own answer.
+    transport->SetResponder([&](const Report&) { return std::vector<Message>{Answer(0xA4, {0})}; });
+    const Reply next = link->Request(CMD_READ_SWITCH, {}, 1);
+    EXPECT_TRUE(next.valid());
   }
 }
 

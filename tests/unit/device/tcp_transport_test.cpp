@@ -130,13 +130,19 @@ TEST_F(VirtualLink, DeviceLeavingAndComingBackIsReported) {
     return events.size();
   };
   ASSERT_TRUE(t->Open(path_));
+  // The device answers, then leaves before the answer is read (a device that
+  // restarts right after answering "Reset Device"): the answer is still read.
+  ASSERT_TRUE(t->Write(Frame(CMD_READ_MODE).data(), 200));
+  std::this_thread::sleep_for(200ms);
   Console("unplug");
   ASSERT_TRUE(WaitFor([&] { return count() == 1; }));
   EXPECT_TRUE(t->Enumerate().empty());
   EXPECT_FALSE(t->IsOpen());
   Report in{};
+  ASSERT_EQ(t->Read(in.data(), 10), kReportSize);
+  EXPECT_EQ(in[1], 0xE5);
   EXPECT_FALSE(t->Write(Frame(CMD_READ_MODE).data(), 200));
-  EXPECT_EQ(t->Read(in.data(), 10), 0);
+  EXPECT_EQ(t->Read(in.data(), 10), 0);   // nothing more
 
   Console("replug");
   ASSERT_TRUE(WaitFor([&] { return count() == 2; }));   // reconnects every 250 ms

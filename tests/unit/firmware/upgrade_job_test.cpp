@@ -55,6 +55,7 @@ class TapTransport : public HidTransport {
     {
       std::lock_guard lock(mu_);
       if (onWrite_) onWrite_(r);
+      if (lose_ && lose_(r)) return true;   // lost on the way: the device never sees it
     }
     return inner_->Write(r, t);
   }
@@ -66,11 +67,16 @@ class TapTransport : public HidTransport {
     std::lock_guard lock(mu_);
     onWrite_ = std::move(f);
   }
+  void LoseIf(std::function<bool(const uint8_t*)> f) {
+    std::lock_guard lock(mu_);
+    lose_ = std::move(f);
+  }
 
  private:
   std::unique_ptr<HidTransport> inner_;
   std::mutex mu_;
   std::function<void(const uint8_t*)> onWrite_;
+  std::function<bool(const uint8_t*)> lose_;
 };
 
 struct UpgradeFixture : ::testing::Test {
@@ -261,6 +267,34 @@ TEST_F(UpgradeFixture, LateAnswerToTheLastPacketDoesNotDecideTheFinalCheck) {
   ASSERT_GE(t.size(), 3u);
   EXPECT_EQ((std::vector<QString>(t.end() - 3, t.end())),
             (std::vector<QString>{"Check Firmware successful!", "DataLength==65", "Upgrade successful!"}));
+}
+
+// A loader that accepts a repeated packet again answers it with that packet's
+// number. Such an answer to packet 7, coming after packet 8 was sent (packet 8
+// itself lost on the way), is not taken as packet 8's: packet 8 goes again,
+// and the loader never has to ask for a missing packet.
+TEST_F(UpgradeFixture, AcceptanceOfAnEarlierPacketIsNotTakenAsThisPacketsAnswer) {
+  device->SetAckRepeatedPacket(true);
+  Report packet7{};
+  tap->OnWrite([&, n = 0](const uint8_t* r) mutable {
+    if (r[1] != CMD_UPGRADE_DATA) return;
+    ++n;
+    if (n == 8) std::copy(r, r + kReportSize, packet7.begin());
+    if (n == 9) device->HandleReport(packet7.data());   // its late duplicate reaches the loader now
+  });
+  tap->LoseIf([n = 0](const uint8_t* r) mutable { return r[1] == CMD_UPGRADE_DATA && ++n == 9; });
+  const Bytes image = TestImage(128 + 58 * 16);
+  Upgrade(image, "Lum-Ser.kro");
+  tap->OnWrite({});
+  tap->LoseIf({});
+  EXPECT_EQ(device->upgradeImage(), image);
+  EXPECT_FALSE(Shown("Package error!"));
+  EXPECT_EQ(Texts().back(), UpgradeJob::SuccessText());
+  // What the loader saw: the 16 packets, packet 7's duplicate among them.
+  const auto data = Sent(CMD_UPGRADE_DATA);
+  ASSERT_EQ(data.size(), 17u);
+  EXPECT_EQ(data[8][3] << 8 | data[8][4], 7);
+  EXPECT_EQ(data[9][3] << 8 | data[9][4], 8);
 }
 
 // The loader restarts into the new application soon after its good report: the

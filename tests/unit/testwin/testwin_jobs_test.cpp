@@ -147,7 +147,7 @@ TEST_F(JobsFixture, ReceiveMonitorShowsTheInputAndTheSignal) {
   EXPECT_EQ(state.dmxSignalOk.load(), 0);
 }
 
-TEST_F(JobsFixture, ReceiveMonitorIgnoresALateAnswerForTheOldPosition) {
+TEST_F(JobsFixture, ReceiveMonitorNeverTakesALateAnswerForTheOldPosition) {
   state.dmxReceive = 1;
   device->SetInput(101, 0x11);
   device->SetInput(50, 0x22);
@@ -156,13 +156,11 @@ TEST_F(JobsFixture, ReceiveMonitorIgnoresALateAnswerForTheOldPosition) {
   jobs.MonitorDmxInput();
   EXPECT_EQ(state.dmx[100].load(), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  state.faderStart = 49;   // ... and reaches the read made after the start bar moved
-  jobs.MonitorDmxInput();
+  state.faderStart = 49;   // ... and is dropped before the request made after the start bar moved,
+  jobs.MonitorDmxInput();  // which gets its own answer
   EXPECT_EQ(state.dmx[100].load(), 0);
-  EXPECT_EQ(state.dmx[49].load(), 0);
-  EXPECT_EQ(state.dmxSignalOk.load(), 1);   // its signal flag counts
-  jobs.MonitorDmxInput();                   // the answer for 49 is read next
   EXPECT_EQ(state.dmx[49].load(), 0x22);
+  EXPECT_EQ(state.dmxSignalOk.load(), 1);
 }
 
 }  // namespace
