@@ -5,6 +5,11 @@
 #include <QDir>
 #include <cstdio>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include "app/cli/cli.h"
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
@@ -25,11 +30,30 @@ constexpr const char* kQtOptionsWithValue[] = {"platform", "platformpluginpath",
                                               "name", "qmljsdebugger"};
 constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
+// The command line as given. On Windows argv holds the arguments converted to
+// the ANSI code page, where a file name with a character outside it has lost
+// that character: the arguments are taken from the wide command line there.
+QStringList CommandLine(int argc, char** argv) {
+  QStringList out;
+#if defined(Q_OS_WIN)
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) out << QString::fromWCharArray(wide[i]);
+    LocalFree(wide);
+    if (out.size() == argc) return out;
+    out.clear();
+  }
+#endif
+  for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+  return out;
+}
+
 // The arguments without Qt's own options, for our parser.
 QStringList ProgramArguments(int argc, char** argv) {
+  const QStringList given = CommandLine(argc, argv);
   QStringList out;
   for (int i = 0; i < argc; ++i) {
-    const QString arg = QString::fromLocal8Bit(argv[i]);
+    const QString& arg = given[i];
     if (i == 0 || !arg.startsWith(u'-') || arg == QLatin1String("--")) {
       out << arg;
       continue;
@@ -130,6 +154,14 @@ int CDalvoApp::Run(int argc, char** argv) {
     }
   }
 
+#if defined(Q_OS_WIN)
+  // A console program, so that its commands print where they were typed.
+  // Started for its window from Explorer or a shortcut, it was given a console
+  // of its own by Windows: let that one go. Started from a console, it shares
+  // that one with the shell and leaves it alone.
+  DWORD consoleProcesses[2];
+  if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
+#endif
   QApplication app(argc, argv);
   // Where Setting.ini and the scenes are (common/app_paths.h); the language is
   // key Language of that Setting.ini, else the system's.

@@ -12,6 +12,11 @@ QString AnsiCodePageName();
 // Overrides the code page (tests use this to try single-byte code pages).
 void SetAnsiCodePageName(const QString& name);
 
+// The Windows code page number a name stands for: "GBK" 936, "windows-1252"
+// and "cp1252" 1252, "UTF-8" 65001, ...; 0 for "System" (the system's own);
+// -1 for a name it does not know. Windows converts by these numbers.
+int WindowsCodePage(const QString& name);
+
 // Converts text to the ANSI code page. Characters the code page cannot hold are
 // replaced by '?'; ok (if given) is false when that happened.
 QByteArray ToAnsi(const QString& text, bool* ok = nullptr);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #if defined(Q_OS_WIN)
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -62,11 +63,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
   };
   if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return fail(f.errorString());
   if (f.write(data) != data.size() || !f.flush()) return fail(f.errorString());
-#if !defined(Q_OS_WIN)
   // The bytes reach the disk before the name does.
-  if (::fsync(f.handle()) != 0)
-    return fail(QCoreApplication::translate("Files", "cannot write %1 to the disk").arg(tmp));
+#if defined(Q_OS_WIN)
+  const bool synced = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(f.handle()))) != 0;
+#else
+  const bool synced = ::fsync(f.handle()) == 0;
 #endif
+  if (!synced) return fail(QCoreApplication::translate("Files", "cannot write %1 to the disk").arg(tmp));
   f.close();
   if (info.exists()) f.setPermissions(QFile::permissions(path));
   if (!ReplaceFile(tmp, path)) return fail(QCoreApplication::translate("Files", "cannot replace %1").arg(path));

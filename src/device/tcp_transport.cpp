@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,19 +25,8 @@
 #include <vector>
 
 #include "device/frame.h"
+#include "device/net_socket.h"
 #include "device/transports.h"
-
-#if defined(Q_OS_UNIX)
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#define DALVO_HAVE_TCP_LINK 1
-#endif
 
 namespace dalvo {
 
@@ -45,7 +35,6 @@ QString TcpDevicePath(const QString& host, quint16 port) {
   return QStringLiteral("tcp:%1:%2").arg(host).arg(port);
 }
 
-#if defined(DALVO_HAVE_TCP_LINK)
 namespace {
 
 constexpr int kReconnectMs = 250;
@@ -54,14 +43,12 @@ constexpr int kIdentityTimeoutMs = 2000;
 constexpr std::size_t kMaxQueuedReports = 4096;   // a device that floods us loses the oldest
 
 using Clock = std::chrono::steady_clock;
+using net::kNoSocket;
+using net::Socket;
 
 class TcpTransport : public HidTransport {
  public:
   TcpTransport(QString host, quint16 port) : host_(std::move(host)), port_(port), path_(TcpDevicePath(host_, port_)) {
-    if (::pipe(wakePipe_) == 0) {
-      ::fcntl(wakePipe_[0], F_SETFL, O_NONBLOCK);
-      ::fcntl(wakePipe_[1], F_SETFL, O_NONBLOCK);
-    }
     // Every attempt, the first too, is made on the reader thread: a device that
     // is slow to say who it is does not hold up whoever makes the link.
     thread_ = std::thread([this] { Run(); });
@@ -72,8 +59,6 @@ class TcpTransport : public HidTransport {
     Poke();
     if (thread_.joinable()) thread_.join();
     Disconnect(false);
-    ::close(wakePipe_[0]);
-    ::close(wakePipe_[1]);
   }
 
   std::vector<HidInterfaceInfo> Enumerate() override {
@@ -105,7 +90,7 @@ class TcpTransport : public HidTransport {
 
   bool Write(const uint8_t* report, int timeoutMs) override {
     std::lock_guard writeLock(writeMu_);
-    int fd = -1;
+    Socket fd = kNoSocket;
     {
       std::lock_guard lock(mu_);
       if (!LiveLocked()) return false;
@@ -153,49 +138,56 @@ class TcpTransport : public HidTransport {
   bool firstSearchPending() const override { return !firstSearchDone_.load(); }
 
  private:
-  void Poke() {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(wakePipe_[1], &c, 1);
-  }
-  void DrainPipe() {
-    char buf[64];
-    while (::read(wakePipe_[0], buf, sizeof buf) > 0) {
-    }
+  void Poke() { waker_.Wake(); }
+
+  // Without a waker (it could not be made) nobody can wake a wait: waits then
+  // end at least this often, so that a stop is seen.
+  int WakeBound(int timeoutMs) const {
+    constexpr int kPollMs = 100;
+    if (waker_.valid()) return timeoutMs;
+    return timeoutMs < 0 ? kPollMs : std::min(timeoutMs, kPollMs);
   }
 
-  // Waits for fd (events) or the wake pipe; returns the fd's revents, 0 on
-  // time-out or wake.
-  int WaitFd(int fd, short events, int timeoutMs) {
-    pollfd fds[2] = {{fd, events, 0}, {wakePipe_[0], POLLIN, 0}};
-    const int n = ::poll(fds, fd >= 0 ? 2 : 1, timeoutMs);
-    if (fd < 0) {
-      // Only the pipe was polled (fds[0] is the socket slot).
-      return 0;
-    }
+  // Waits for fd (events) or a wake; returns the fd's revents, 0 on time-out
+  // or wake.
+  int WaitFd(Socket fd, short events, int timeoutMs) {
+    net::PollFd fds[2] = {{waker_.socket(), POLLIN, 0}, {fd, events, 0}};
+    // The waker first: a waker that could not be made is left out.
+    net::PollFd* first = waker_.valid() ? fds : fds + 1;
+    const std::size_t count = static_cast<std::size_t>(fds + 2 - first);
+    const int n = net::Poll(first, count, WakeBound(timeoutMs));
     if (n <= 0) return 0;
-    if (fds[1].revents & POLLIN) DrainPipe();
-    return fds[0].revents;
+    if (fds[0].revents & POLLIN) waker_.Drain();
+    return fds[1].revents;
   }
 
   void SleepInterruptible(int ms) {
-    pollfd p{wakePipe_[0], POLLIN, 0};
-    if (::poll(&p, 1, ms) > 0) DrainPipe();
+    if (!waker_.valid()) {
+      const auto end = Clock::now() + std::chrono::milliseconds(ms);
+      while (!stop_.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(WakeBound(ms)));
+      return;
+    }
+    net::PollFd p{waker_.socket(), POLLIN, 0};
+    if (net::Poll(&p, 1, ms) > 0) waker_.Drain();
   }
 
-  static bool SendAll(int fd, const uint8_t* data, std::size_t size, int timeoutMs) {
+  static bool SendAll(Socket fd, const uint8_t* data, std::size_t size, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      const std::ptrdiff_t n = net::Send(fd, data + done, size - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
         continue;
       }
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+      if (n < 0) {
+        const int error = net::LastError();
+        if (!net::WouldBlock(error) && !net::Interrupted(error)) return false;
+      }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return false;
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, static_cast<int>(left));
+      net::PollFd p{fd, POLLOUT, 0};
+      net::Poll(&p, 1, static_cast<int>(left));
     }
     return true;
   }
@@ -209,44 +201,45 @@ class TcpTransport : public HidTransport {
     addrinfo* res = nullptr;
     const QByteArray host = host_.toUtf8();
     const QByteArray port = QByteArray::number(port_);
-    const int gai = ::getaddrinfo(host.constData(), port.constData(), &hints, &res);
-    if (gai != 0 || res == nullptr) {
-      *problem = QString::fromLocal8Bit(::gai_strerror(gai));
+    if (!net::Startup()) {
+      *problem = net::ErrorText(net::LastError());
       return false;
     }
-    int fd = -1;
-    int connectError = ETIMEDOUT;
-    for (addrinfo* a = res; a != nullptr && fd < 0; a = a->ai_next) {
-      fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0) {
-        connectError = errno;
+    const int gai = ::getaddrinfo(host.constData(), port.constData(), &hints, &res);
+    if (gai != 0 || res == nullptr) {
+      *problem = net::AddressErrorText(gai);
+      return false;
+    }
+    Socket fd = kNoSocket;
+    int connectError = net::TimedOutError();
+    for (addrinfo* a = res; a != nullptr && fd == kNoSocket; a = a->ai_next) {
+      fd = net::Open(a->ai_family, a->ai_socktype, a->ai_protocol);
+      if (fd == kNoSocket) {
+        connectError = net::LastError();
         continue;
       }
-      ::fcntl(fd, F_SETFL, O_NONBLOCK);
       int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
-      if (rc != 0) connectError = errno;
-      if (rc != 0 && errno == EINPROGRESS) {
-        connectError = ETIMEDOUT;
-        if (WaitFd(fd, POLLOUT, kConnectTimeoutMs) & POLLOUT) {
-          int err = 0;
-          socklen_t len = sizeof err;
-          ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+      if (rc != 0) connectError = net::LastError();
+      if (rc != 0 && net::InProgress(connectError)) {
+        connectError = net::TimedOutError();
+        // A refused connection shows as an error event on some systems (Windows).
+        if (WaitFd(fd, POLLOUT, kConnectTimeoutMs) != 0) {
+          const int err = net::PendingError(fd);
           rc = err == 0 ? 0 : -1;
-          connectError = err;
+          if (err != 0) connectError = err;
         }
       }
       if (rc != 0) {
-        ::close(fd);
-        fd = -1;
+        net::Close(fd);
+        fd = kNoSocket;
       }
     }
     ::freeaddrinfo(res);
-    if (fd < 0) {
-      *problem = QString::fromLocal8Bit(std::strerror(connectError));
+    if (fd == kNoSocket) {
+      *problem = net::ErrorText(connectError);
       return false;
     }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    net::SetNoDelay(fd);
 
     // Identity line.
     std::vector<uint8_t> buffer;
@@ -255,15 +248,15 @@ class TcpTransport : public HidTransport {
     while (newline == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || stop_.load() || !(WaitFd(fd, POLLIN, static_cast<int>(left)) & (POLLIN | POLLHUP | POLLERR))) {
-        ::close(fd);
+        net::Close(fd);
         *problem = QCoreApplication::translate("Device", "it did not say who it is within %1 s")
                        .arg(kIdentityTimeoutMs / 1000);
         return false;
       }
       uint8_t chunk[512];
-      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      const std::ptrdiff_t n = net::Recv(fd, chunk, sizeof chunk);
       if (n <= 0) {
-        ::close(fd);
+        net::Close(fd);
         *problem = QCoreApplication::translate("Device", "it closed the connection before saying who it is");
         return false;
       }
@@ -275,7 +268,7 @@ class TcpTransport : public HidTransport {
         }
       }
       if (buffer.size() > 64 * 1024) {
-        ::close(fd);
+        net::Close(fd);
         *problem = QCoreApplication::translate("Device", "its identity line is not valid");
         return false;
       }
@@ -283,7 +276,7 @@ class TcpTransport : public HidTransport {
     const QJsonDocument doc = QJsonDocument::fromJson(
         QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(newline)));
     if (!doc.isObject()) {
-      ::close(fd);
+      net::Close(fd);
       *problem = QCoreApplication::translate("Device", "its identity line is not valid");
       return false;
     }
@@ -338,8 +331,8 @@ class TcpTransport : public HidTransport {
       std::lock_guard writeLock(writeMu_);
       std::lock_guard lock(mu_);
       was = connected_;
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = -1;
+      net::Close(fd_);
+      fd_ = kNoSocket;
       connected_ = false;
       // The opening stays until it is closed, so that the reports received
       // before the device left can still be read; nothing more is written.
@@ -372,12 +365,12 @@ class TcpTransport : public HidTransport {
 
   void Run() {
     while (!stop_.load()) {
-      int fd = -1;
+      Socket fd = kNoSocket;
       {
         std::lock_guard lock(mu_);
-        fd = connected_ ? fd_ : -1;
+        fd = connected_ ? fd_ : kNoSocket;
       }
-      if (fd < 0) {
+      if (fd == kNoSocket) {
         QString problem;
         if (TryConnect(&problem)) {
           Announce(true);
@@ -393,8 +386,9 @@ class TcpTransport : public HidTransport {
       if (stop_.load()) break;
       if (revents & (POLLIN | POLLHUP | POLLERR)) {
         uint8_t chunk[4096];
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        const std::ptrdiff_t n = net::Recv(fd, chunk, sizeof chunk);
+        const int error = n < 0 ? net::LastError() : 0;
+        if (n == 0 || (n < 0 && !net::WouldBlock(error) && !net::Interrupted(error))) {
           Disconnect(true);
           continue;
         }
@@ -425,7 +419,7 @@ class TcpTransport : public HidTransport {
   bool everReached_ = false;
   std::atomic<bool> firstSearchDone_{false};
 
-  int fd_ = -1;
+  Socket fd_ = kNoSocket;
   bool connected_ = false;
   bool open_ = false;
   uint64_t connection_ = 0;         // counts the connections made
@@ -435,7 +429,7 @@ class TcpTransport : public HidTransport {
   std::vector<uint8_t> pending_;
   std::deque<std::vector<uint8_t>> queue_;
 
-  int wakePipe_[2] = {-1, -1};
+  net::Waker waker_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -445,9 +439,6 @@ class TcpTransport : public HidTransport {
 std::unique_ptr<HidTransport> MakeTcpTransport(const QString& host, quint16 port) {
   return std::make_unique<TcpTransport>(host, port);
 }
-#else
-std::unique_ptr<HidTransport> MakeTcpTransport(const QString&, quint16) { return nullptr; }
-#endif
 
 namespace {
 

@@ -239,9 +239,11 @@ class CommandLineTest : public QObject {
     QVERIFY2(device.TraceCount("in  CMD_LIST_WRITE") == 0, qPrintable(device.Trace().right(2000)));
     QCOMPARE(device.Console("clear"), QString("ok"));
 
+#if defined(Q_OS_LINUX)
     r = Run({"read", "serial", "--device", dev, "--trace", "/dev/full"});
     EXPECT_RUN(r, 8);
     QVERIFY2(r.err.contains("/dev/full"), qPrintable(Describe(r)));
+#endif
 
     r = Run({"reset", "--device", dev});
     EXPECT_RUN(r, 0);
@@ -466,6 +468,9 @@ class CommandLineTest : public QObject {
   }
 
   void interruptCancelsTheJob() {
+#if !defined(Q_OS_UNIX)
+    QSKIP("Ctrl+C is sent with a signal (POSIX)");
+#endif
     QTemporaryDir dir;
     DeviceProgram device({"--model", "Lum-Ser"});
     QVERIFY2(device.started(), qPrintable(device.error()));
@@ -475,7 +480,9 @@ class CommandLineTest : public QObject {
                {"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()});
     QVERIFY(tool.waitForStarted(10000));
     QVERIFY2(device.WaitForTrace("in  CMD_UPGRADE_DATA", 5, 60000), qPrintable(device.Trace().right(2000)));
+#if defined(Q_OS_UNIX)
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+#endif
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 130);

@@ -472,9 +472,9 @@ int CommandLine::Restore() {
   // A line that does not fit this device is found before anything is written.
   if (!written) return out_.Fail(JobsFailure(jobs), error);
   if (!differences.isEmpty()) {
-    for (const QString& d : differences) std::fprintf(stderr, "  %s\n", d.toLocal8Bit().constData());
+    for (const QString& d : differences) WriteText(stderr, QStringLiteral("  %1\n").arg(d));
     if (!readBack.incompleteLines.isEmpty())
-      std::fprintf(stderr, "  %s\n", commission::UnverifiedLinesText(readBack.incompleteLines).toLocal8Bit().constData());
+      WriteText(stderr, QStringLiteral("  %1\n").arg(commission::UnverifiedLinesText(readBack.incompleteLines)));
     return out_.Fail(kExitVerifyFailed,
                      tr("Verify failed: %n value(s) read back differ from the backup.", nullptr,
                         static_cast<int>(differences.size())),

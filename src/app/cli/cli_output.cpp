@@ -9,6 +9,7 @@
 
 #if defined(Q_OS_WIN)
 #include <io.h>
+#include <windows.h>
 #define DALVO_ISATTY _isatty
 #define DALVO_FILENO _fileno
 #else
@@ -19,9 +20,29 @@
 
 namespace dalvo::cli {
 
+void WriteText(FILE* f, const QString& text) {
+#if defined(Q_OS_WIN)
+  // A console takes the text as it is; through the code page (the console's is
+  // not even the ANSI one) a character outside it would become '?'.
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
+  DWORD mode = 0;
+  if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode)) {
+    std::fflush(f);
+    DWORD written = 0;
+    WriteConsoleW(h, reinterpret_cast<const wchar_t*>(text.utf16()), static_cast<DWORD>(text.size()), &written,
+                  nullptr);
+    return;
+  }
+  // Into a file or a pipe: UTF-8, as on the other systems and as --json writes.
+  std::fputs(text.toUtf8().constData(), f);
+#else
+  std::fputs(text.toLocal8Bit().constData(), f);
+#endif
+}
+
 namespace {
 void Put(FILE* f, const QString& text) {
-  std::fputs(text.toLocal8Bit().constData(), f);
+  WriteText(f, text);
   if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', f);
   std::fflush(f);
 }
@@ -150,7 +171,7 @@ void ProgressView::Redraw() {
   constexpr int kColumns = 79;   // stays on one line of an ordinary terminal
   if (line.size() > kColumns) line = line.left(kColumns - 3) + QStringLiteral("...");
   // \r back to the start, the line, and "erase to the end of the line".
-  std::fputs(("\r" + line + "\x1b[K").toLocal8Bit().constData(), stderr);
+  WriteText(stderr, "\r" + line + "\x1b[K");
   std::fflush(stderr);
   drawn_ = true;
 }

@@ -6,9 +6,14 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <cstdio>
 #include <functional>
 
 namespace dalvo::cli {
+
+// Writes text to a standard stream: in the locale's encoding (UTF-8 on Linux);
+// on Windows to a console as wide characters, else in UTF-8.
+void WriteText(FILE* f, const QString& text);
 
 class Output {
  public:

@@ -33,7 +33,14 @@ namespace {
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+extern "C" void OnInterrupt(int) {
+  interrupted.store(true);
+#if defined(Q_OS_WIN)
+  // Windows sets the handler back to the default before calling it: a second
+  // Ctrl+C while the job is being cancelled would end the program at once.
+  std::signal(SIGINT, OnInterrupt);
+#endif
+}
 
 // How long the virtual link's first connection attempt may take before the
 // device counts as missing (its own limits: 1 s to connect, 2 s for the identity).

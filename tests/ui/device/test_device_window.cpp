@@ -251,8 +251,9 @@ class DeviceWindowTest : public QObject {
 
   void unplugAndReplugOverTheVirtualLink() {
     // The device program serves the link from its own process.
+    // It restarts the moment it has answered "Reset Device".
     test::DeviceProcess device;
-    const auto port = static_cast<quint16>(device.Start(DALVO_VIRTUAL_DEVICE));
+    const auto port = static_cast<quint16>(device.Start(DALVO_VIRTUAL_DEVICE, {"--restart-delay-ms", "0"}));
     QVERIFY(port != 0);
     auto console = [&](const char* line) { QCOMPARE(QString::fromStdString(device.Console(line)), QStringLiteral("ok")); };
 
@@ -284,6 +285,15 @@ class DeviceWindowTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(info(), kInfo, 10000);
     Ctl<QPushButton>(&dlg, 1017)->click();
     QCOMPARE(status(), QStringLiteral("ID Info=0x0672FF48; 0x3039; 0x4857; 0x1234\n"));
+
+    // Its answer to "Reset Device" came before it left: the restart succeeded,
+    // and the next request, once it is back, gets its own answer.
+    Ctl<QPushButton>(&dlg, 1001)->click();
+    QCOMPARE(status(), QStringLiteral("Restart Successful!"));
+    QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("USB device disconnected!"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(info(), kInfo, 10000);
+    Ctl<QPushButton>(&dlg, 1018)->click();
+    QCOMPARE(status(), QStringLiteral("Normal APP operation mode!"));
   }
 
   void modelGatingFollowsTheDevice() {

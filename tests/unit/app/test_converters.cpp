@@ -39,6 +39,16 @@ TEST(TextCode, UnconvertibleCharactersDoNotFail) {
   EXPECT_EQ(TextToCodeHex(QStringLiteral("A\U0001F600B")), QStringLiteral("41 3F 42 "));
 }
 
+// Windows converts by code page number: the names the tool and its tests use,
+// "System" for the system's page, and names it cannot map.
+TEST(TextCode, CodePageNamesMapToWindowsNumbers) {
+  const std::pair<const char*, int> cases[] = {
+      {"GBK", 936},       {"gb2312", 936},  {"windows-1252", 1252}, {"CP1252", 1252}, {"ms936", 936},
+      {"UTF-8", 65001},   {"System", 0},    {"Big5", 950},          {"KOI8-R", -1},   {"cp", -1},
+      {"windows-0", -1},  {"cp70000", -1},  {"windows-12x", -1},    {"", -1}};
+  for (const auto& [name, page] : cases) EXPECT_EQ(WindowsCodePage(QString::fromLatin1(name)), page) << name;
+}
+
 TEST(Skins, WordsAreExactAndCaseSensitive) {
   EXPECT_EQ(SkinFromText("GRAY"), 0);
   EXPECT_EQ(SkinFromText("BLACK"), 1);

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#endif
 
 #include "common/ansi_codec.h"
 #include "common/atomic_file.h"
@@ -77,6 +79,7 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
   WriteAll(path, "[A]\r\nk=old\r\n");
   IniFile ini = IniFile::Load(path);
   ini.Set("A", "k", QString(4096, u'x'));
+#if defined(Q_OS_UNIX)
   // A file-size limit makes the write fail part-way, for any user (root too).
   struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -91,6 +94,9 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(ReadAll(path), QByteArray("[A]\r\nk=old\r\n"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.ini"});   // no temporary left
+#else
+  GTEST_SKIP() << "a write that fails part-way is made with a file-size limit (POSIX)";
+#endif
 }
 
 TEST(IniFile, MissingFileReadsEmpty) {

@@ -2,6 +2,65 @@
 // Runs the virtual device program for a test: started with fork and exec (which
 // ThreadSanitizer follows, unlike a spawn that shares the address space), its
 // console on a pipe, its first line ("listening on HOST:PORT") read for the port.
+// On Windows, which has no fork, through QProcess.
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
+#include <QProcess>
+#include <QStringList>
+#include <string>
+
+namespace dalvo::test {
+
+class DeviceProcess {
+ public:
+  DeviceProcess() = default;
+  DeviceProcess(const DeviceProcess&) = delete;
+  DeviceProcess& operator=(const DeviceProcess&) = delete;
+  ~DeviceProcess() { Stop(); }
+
+  int Start(const char* program) {
+    process_.setProgram(QString::fromLocal8Bit(program));
+    process_.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start();
+    if (!process_.waitForStarted(10000)) return 0;
+    const std::string first = ReadLine();
+    const auto colon = first.rfind(':');
+    if (first.rfind("listening on 127.0.0.1:", 0) != 0 || colon == std::string::npos) return 0;
+    return std::stoi(first.substr(colon + 1));
+  }
+
+  std::string Console(const std::string& line) {
+    const std::string l = line + "\n";
+    if (process_.write(l.data(), static_cast<qint64>(l.size())) != static_cast<qint64>(l.size())) return {};
+    process_.waitForBytesWritten(10000);
+    return ReadLine();
+  }
+
+  void Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
+
+ private:
+  // One line of the device's output (without its line end), waiting at most 10 s.
+  std::string ReadLine() {
+    while (!process_.canReadLine()) {
+      if (!process_.waitForReadyRead(10000)) return {};
+    }
+    std::string line = process_.readLine().toStdString();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+  }
+
+  QProcess process_;
+};
+
+}  // namespace dalvo::test
+
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +73,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dalvo::test {
 
@@ -24,8 +84,11 @@ class DeviceProcess {
   DeviceProcess& operator=(const DeviceProcess&) = delete;
   ~DeviceProcess() { Stop(); }
 
-  // Starts `program --listen 127.0.0.1:0`; returns the port, 0 on failure.
-  int Start(const char* program) {
+  // Starts `program --listen 127.0.0.1:0 [extra...]`; returns the port, 0 on failure.
+  int Start(const char* program, const std::vector<std::string>& extra = {}) {
+    std::vector<const char*> argv{program, "--listen", "127.0.0.1:0"};
+    for (const std::string& a : extra) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) return 0;
     pid_ = ::fork();
@@ -37,7 +100,7 @@ class DeviceProcess {
       ::dup2(out[1], 1);
       ::close(in[1]);
       ::close(out[0]);
-      ::execl(program, program, "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
+      ::execv(program, const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
     ::close(in[0]);
@@ -98,3 +161,5 @@ class DeviceProcess {
 };
 
 }  // namespace dalvo::test
+
+#endif

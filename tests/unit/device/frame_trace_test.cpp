@@ -178,6 +178,9 @@ TEST_F(TraceFixture, LateAnswerIsDroppedBeforeTheNextRequest) {
 }
 
 TEST_F(TraceFixture, FileThatTakesNothingIsRefusedAtTheStart) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "needs /dev/full";
+#endif
   QString error;
   EXPECT_FALSE(link.StartTrace(QStringLiteral("/dev/full"), &error));
   EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write the frame trace to /dev/full: "))) << error.toStdString();

@@ -1,18 +1,13 @@
 // The virtual link against the device program: identity, reports in both
 // directions, late and short reports, and the device leaving and coming back.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "device/frame.h"
+#include "device/net_socket.h"
 #include "device/transports.h"
 #include "device_process.h"
 
@@ -33,14 +28,24 @@ bool WaitFor(F cond, std::chrono::milliseconds deadline = 10s) {
 
 // True when nothing listens on the loopback port.
 bool ConnectionRefused(quint16 port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (!net::Startup()) return false;
+  const net::Socket s = net::Open(AF_INET, SOCK_STREAM, 0);
+  if (s == net::kNoSocket) return false;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 && errno == ECONNREFUSED;
-  ::close(fd);
-  return refused;
+  int error = 0;
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    error = net::LastError();
+    if (net::InProgress(error)) {
+      net::PollFd p{s, POLLOUT, 0};
+      net::Poll(&p, 1, 2000);
+      error = net::PendingError(s);
+    }
+  }
+  net::Close(s);
+  return net::Refused(error);
 }
 
 // The link connects on its own thread: true once its first search has found
