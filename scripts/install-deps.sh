@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev li
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache
       clang libclang-rt-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n)
 # The Debian packages and their check (scripts/package.sh, scripts/package-check.sh).
-pkgs+=(help2man dpkg-dev file lintian desktop-file-utils appstream)
+pkgs+=(help2man man-db binutils dpkg-dev file lintian desktop-file-utils appstream)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AppPaths</name>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>The settings were copied from %1 to %2, where this version keeps them. The old file stays and is no longer read.</source>
+        <translation>设置已从 %1 复制到 %2（本版本在此保存设置）。旧文件保留，但不再读取。</translation>
+    </message>
+    <message>
+        <source>The settings in %1 could not be copied to %2 (%3); this run starts with the default settings.</source>
+        <translation>无法将 %1 中的设置复制到 %2（%3），本次以默认设置运行。</translation>
+    </message>
+    <message>
+        <source>Scene files stay in %1; new ones are kept in %2.</source>
+        <translation>原有场景文件仍在 %1，新的场景文件保存在 %2。</translation>
+    </message>
+</context>
+<context>
     <name>Backup</name>
     <message>
         <source>%1 is missing.</source>
@@ -120,7 +139,11 @@
     <name>ByteStream</name>
     <message>
         <source>The synchronization header cannot exceed 8 bytes!!</source>
-        <translation>同步头不能超过 8 个字节！！</translation>
+        <translation>帧头不能超过 8 个字节！</translation>
+    </message>
+    <message>
+        <source>Ch%1--&gt;Ch%2</source>
+        <translation>通道 %1--&gt;%2</translation>
     </message>
 </context>
 <context>
@@ -155,7 +178,7 @@
     </message>
     <message>
         <source>Command area limit: %1</source>
-        <translation>命令区上限：%1</translation>
+        <translation>指令区上限：%1</translation>
     </message>
     <message>
         <source>unknown settings group &apos;%1&apos; (serial, switch, stream or modbus)</source>
@@ -186,7 +209,7 @@
     <message numerus="yes">
         <source>%1: %n line(s) hold no valid command; nothing was burnt.</source>
         <translation>
-            <numerusform>%1：%n 行没有有效命令；未烧录任何内容。</numerusform>
+            <numerusform>%1：%n 行没有有效指令，未写入设备。</numerusform>
         </translation>
     </message>
     <message>
@@ -195,7 +218,7 @@
     </message>
     <message>
         <source>factory-reset erases every setting and command line of the device and needs --yes. Back it up first with: dalvo-config backup FILE</source>
-        <translation>factory-reset 会清除设备的全部参数和命令行，需要 --yes。请先备份：dalvo-config backup FILE</translation>
+        <translation>factory-reset 会清除设备的全部参数和指令行，需要 --yes。请先备份：dalvo-config backup FILE</translation>
     </message>
     <message>
         <source>Interrupted.</source>
@@ -318,23 +341,23 @@
     <name>CommandList</name>
     <message>
         <source>1CH Mode</source>
-        <translation>1CH 模式</translation>
+        <translation>1 通道模式</translation>
     </message>
     <message>
         <source>2CH Mode</source>
-        <translation>2CH 模式</translation>
+        <translation>2 通道模式</translation>
     </message>
     <message>
         <source>4CH Mode</source>
-        <translation>4CH 模式</translation>
+        <translation>4 通道模式</translation>
     </message>
     <message>
         <source>8CH Mode</source>
-        <translation>8CH 模式</translation>
+        <translation>8 通道模式</translation>
     </message>
     <message>
         <source>16CH Mode</source>
-        <translation>16CH 模式</translation>
+        <translation>16 通道模式</translation>
     </message>
     <message>
         <source>There are %1 command lines</source>
@@ -354,7 +377,7 @@
     </message>
     <message>
         <source>The command is too long!! error</source>
-        <translation>指令太长！！错误</translation>
+        <translation>指令过长！</translation>
     </message>
     <message>
         <source>the existing file cannot be read</source>
@@ -366,23 +389,23 @@
     </message>
     <message>
         <source>Start burning command list!!!</source>
-        <translation>开始烧录指令列表！！！</translation>
+        <translation>开始将指令列表写入设备。</translation>
     </message>
     <message>
         <source>Send all command lines! Burning command list to device successfully!</source>
-        <translation>所有指令行已发送！指令列表烧录到设备成功！</translation>
+        <translation>全部指令行已发送，指令列表已写入设备。</translation>
     </message>
     <message>
         <source>USB communication timeout error! Burning list failed!</source>
-        <translation>USB 通信超时错误！列表烧录失败！</translation>
+        <translation>USB 通信超时，指令列表写入设备失败。</translation>
     </message>
     <message>
         <source>Read command list completed!</source>
-        <translation>指令列表读取完成！</translation>
+        <translation>指令列表读取完成。</translation>
     </message>
     <message>
         <source>USB communication timeout error! Reading list failed!</source>
-        <translation>USB 通信超时错误！列表读取失败！</translation>
+        <translation>USB 通信超时，指令列表读取失败。</translation>
     </message>
     <message>
         <source>Command line %1 came back incomplete: the device sent only part of its commands, so the line was not taken.</source>
@@ -405,11 +428,11 @@
     </message>
     <message>
         <source>The command is too long!!Supports up to 51 bytes,V1.5 MaxLen=</source>
-        <translation>指令太长！！最多支持 51 个字节，V1.5 最大长度=</translation>
+        <translation>指令过长！最多支持 51 个字节，V1.5 最大长度=</translation>
     </message>
     <message>
         <source>The command is too long!!You can upgrade to V1.5, Supports up to 51 bytes;The current version supports MaxLen=</source>
-        <translation>指令太长！！可升级到 V1.5，最多支持 51 个字节；当前版本支持的最大长度=</translation>
+        <translation>指令过长！可升级到 V1.5（最多支持 51 个字节）；当前版本支持的最大长度=</translation>
     </message>
     <message>
         <source>%1 Bytes</source>
@@ -421,7 +444,7 @@
     <message>
         <source>USB device Connected-OK！<byte value="xd"/>
 Model：</source>
-        <translation>USB 设备已连接-OK！<byte value="xd"/>
+        <translation>USB 设备已连接！<byte value="xd"/>
 型号：</translation>
     </message>
     <message>
@@ -456,7 +479,13 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>Running...!!! Operation not allowed!!!</source>
-        <translation>正在运行中…！！！不允许此操作！！！</translation>
+        <translation>设备忙，请稍后再试。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+SN: </source>
+        <translation><byte value="xd"/>
+序列号：</translation>
     </message>
 </context>
 <context>
@@ -597,11 +626,11 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>Failed to read ID!Err=%1</source>
-        <translation>读取 ID 失败！Err=%1</translation>
+        <translation>读取 ID 失败，错误码 %1。</translation>
     </message>
     <message>
         <source>Failed to read running parameters!Err=%1</source>
-        <translation>读取运行参数失败！Err=%1</translation>
+        <translation>读取运行参数失败，错误码 %1。</translation>
     </message>
     <message>
         <source>IAP upgrade mode!</source>
@@ -633,19 +662,19 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>Check APP error! Please perform the upgrade again!</source>
-        <translation>APP 校验错误！请重新升级！</translation>
+        <translation>APP 校验错误，请重新升级。</translation>
     </message>
     <message>
         <source>...Check firmware is OK!!!</source>
-        <translation>…固件校验通过！！！</translation>
+        <translation>…固件校验通过。</translation>
     </message>
     <message>
         <source>...The firmware file Name does not match the device Model!!!</source>
-        <translation>…固件文件名与设备型号不匹配！！！</translation>
+        <translation>…固件文件名与设备型号不匹配！</translation>
     </message>
     <message>
         <source>Updating firmware..., Please ensure stable USB power!!</source>
-        <translation>正在升级固件…，请确保 USB 供电稳定！！</translation>
+        <translation>正在升级固件…请确保 USB 供电稳定！</translation>
     </message>
     <message>
         <source>Bytes transmitted =%1</source>
@@ -668,7 +697,7 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>Cannot write the frame trace to %1: %2</source>
-        <translation>无法写入帧跟踪文件 %1：%2</translation>
+        <translation>无法将通信报文记录写入 %1：%2</translation>
     </message>
     <message>
         <source>The frame trace was stopped.</source>
@@ -679,19 +708,19 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     <name>ModbusMaster</name>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters 3！</source>
-        <translation>Modbus RTU 主机模式参数设置失败 3！</translation>
+        <translation>Modbus RTU 主站模式参数设置失败 3！</translation>
     </message>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters2！</source>
-        <translation>Modbus RTU 主机模式参数设置失败2！</translation>
+        <translation>Modbus RTU 主站模式参数设置失败 2！</translation>
     </message>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters 失败1！</source>
-        <translation>Modbus RTU 主机模式参数设置失败1！</translation>
+        <translation>Modbus RTU 主站模式参数设置失败 1！</translation>
     </message>
     <message>
         <source>Successfully set Modbus RTU master mode！</source>
-        <translation>Modbus RTU 主机模式设置成功！</translation>
+        <translation>Modbus RTU 主站模式设置成功！</translation>
     </message>
 </context>
 <context>
@@ -706,11 +735,11 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>DMX to serial stream parameters</source>
-        <translation>DMX 转串口字节流参数</translation>
+        <translation>DMX 转串口输出数据帧参数</translation>
     </message>
     <message>
         <source>Modbus RTU master mode parameters</source>
-        <translation>Modbus RTU 主机模式参数</translation>
+        <translation>Modbus RTU 主站模式参数</translation>
     </message>
     <message>
         <source>Writing the %1 failed: the device did not answer.</source>
@@ -812,16 +841,16 @@ Restore it anyway?</source>
     </message>
     <message>
         <source>The device was restored from %1 and read back: everything matches.</source>
-        <translation>设备已从 %1 恢复并回读：全部一致。</translation>
+        <translation>设备已从 %1 恢复并读回：全部一致。</translation>
     </message>
     <message>
         <source>The device was restored from %1, but %2 values read back differ.</source>
-        <translation>设备已从 %1 恢复，但回读有 %2 个值不一致。</translation>
+        <translation>设备已从 %1 恢复，但读回有 %2 个值不一致。</translation>
     </message>
     <message>
         <source>The device was restored from %1, but what it gave back differs from the file:<byte value="xd"/>
 %2</source>
-        <translation>设备已从 %1 恢复，但回读内容与文件不同：<byte value="xd"/>
+        <translation>设备已从 %1 恢复，但读回内容与文件不同：<byte value="xd"/>
 %2</translation>
     </message>
     <message>
@@ -859,15 +888,15 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Successfully set DMX to serial stream parameters!</source>
-        <translation>DMX 转串口字节流参数设置成功！</translation>
+        <translation>DMX 转串口输出数据帧参数设置成功！</translation>
     </message>
     <message>
         <source>Read DMX to serial stream parameters successfully!</source>
-        <translation>DMX 转串口字节流参数读取成功！</translation>
+        <translation>DMX 转串口输出数据帧参数读取成功！</translation>
     </message>
     <message>
         <source>Failed to read DMX to serial stream parameters!Err=%1</source>
-        <translation>DMX 转串口字节流参数读取失败！Err=%1</translation>
+        <translation>DMX 转串口输出数据帧参数读取失败，错误码 %1。</translation>
     </message>
 </context>
 <context>
@@ -933,11 +962,11 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Off</source>
-        <translation>关</translation>
+        <translation>断开时</translation>
     </message>
     <message>
         <source>On</source>
-        <translation>开</translation>
+        <translation>闭合时</translation>
     </message>
     <message>
         <source>Null</source>
@@ -953,11 +982,11 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>0-1ByteCheckSum</source>
-        <translation>0-1 字节累加和</translation>
+        <translation>单字节补码校验和（0−累加和）</translation>
     </message>
     <message>
         <source>1ByteCheckSum</source>
-        <translation>1 字节累加和</translation>
+        <translation>单字节累加和</translation>
     </message>
     <message>
         <source>16Bits-CheckSum</source>
@@ -1029,7 +1058,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Master  Enable</source>
-        <translation>启用主机模式</translation>
+        <translation>启用主站模式</translation>
     </message>
     <message>
         <source>DMX512 Enable</source>
@@ -1049,7 +1078,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Address:</source>
-        <translation>地址：</translation>
+        <translation>DMX 地址码：</translation>
     </message>
     <message>
         <source>DMX channel mode</source>
@@ -1061,11 +1090,11 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Send-&gt;Modify</source>
-        <translation>发送-&gt;修改</translation>
+        <translation>写入参数</translation>
     </message>
     <message>
         <source>Read Settings</source>
-        <translation>读取设置</translation>
+        <translation>读取参数</translation>
     </message>
     <message>
         <source>Switch Input --To--&gt;RS485/232 Command/Scene Settings</source>
@@ -1085,15 +1114,15 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>On scene</source>
-        <translation>开场景</translation>
+        <translation>闭合时场景</translation>
     </message>
     <message>
         <source>Off scene</source>
-        <translation>关场景</translation>
+        <translation>断开时场景</translation>
     </message>
     <message>
         <source>DMX512+Switch --To--Trigger CMD--&gt;RS485/232 +MIDI  (Custom Command List,HEX e.g.,55 AA 01;55 AA 02...)</source>
-        <translation>DMX512+开关 --触发指令--&gt;RS485/232 +MIDI（自定义指令列表，HEX 例如：55 AA 01;55 AA 02...）</translation>
+        <translation>DMX512+开关 --触发指令--&gt;RS485/232 +MIDI（自定义指令列表，十六进制，例如：55 AA 01;55 AA 02...）</translation>
     </message>
     <message>
         <source>Command list</source>
@@ -1129,7 +1158,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Modify--&gt;   Command line</source>
-        <translation>修改--&gt;   指令行</translation>
+        <translation>修改--&gt;指令行</translation>
     </message>
     <message>
         <source>Clear Current Command Line</source>
@@ -1145,11 +1174,11 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Burn list to device</source>
-        <translation>烧录列表到设备</translation>
+        <translation>写入设备</translation>
     </message>
     <message>
         <source>Burn Command List </source>
-        <translation>烧录指令列表</translation>
+        <translation>指令列表写入设备</translation>
     </message>
     <message>
         <source>Read Command List </source>
@@ -1157,11 +1186,11 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>DMX512--To--&gt;RS485/232 Byte stream format Custom (Master Mode Enable: may monopolize the RS485 bus)</source>
-        <translation>DMX512--转--&gt;RS485/232 自定义字节流格式（启用主机模式后可能独占 RS485 总线）</translation>
+        <translation>DMX512--转--&gt;RS485/232 自定义输出数据帧格式（启用主站模式后可能独占 RS485 总线）</translation>
     </message>
     <message>
         <source>Sync Head:</source>
-        <translation>同步头：</translation>
+        <translation>帧头：</translation>
     </message>
     <message>
         <source>Start channel</source>
@@ -1181,7 +1210,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Start byte</source>
-        <translation>起始字节</translation>
+        <translation>校验起始字节</translation>
     </message>
     <message>
         <source>Send Mode</source>
@@ -1201,15 +1230,15 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Byte stream Package Out:</source>
-        <translation>字节流输出数据包：</translation>
+        <translation>输出数据帧：</translation>
     </message>
     <message>
         <source>DMX512--to--&gt;Modbus RTU Master Mode(the slave, no neet to ask)</source>
-        <translation>DMX512--转--&gt;Modbus RTU 主机模式（从机无需应答）</translation>
+        <translation>DMX512--转--&gt;Modbus RTU 主站模式（从站无需应答）</translation>
     </message>
     <message>
         <source>Slave address:</source>
-        <translation>从机地址：</translation>
+        <translation>从站地址：</translation>
     </message>
     <message>
         <source>Start register address:</source>
@@ -1281,7 +1310,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>The language changes at the next start.</source>
-        <translation>语言将在下次启动时更改。</translation>
+        <translation>语言设置将在下次启动后生效。</translation>
     </message>
     <message>
         <source>Open 
@@ -1291,7 +1320,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>Reset Device</source>
-        <translation>复位设备</translation>
+        <translation>重启设备</translation>
     </message>
     <message>
         <source>Restore factory settings</source>
@@ -1307,7 +1336,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>Values (HEX):</source>
-        <translation>数值（HEX）：</translation>
+        <translation>数值（十六进制）：</translation>
     </message>
     <message>
         <source>Text machine internal code</source>
@@ -1319,7 +1348,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>Text Code(HEX):</source>
-        <translation>文字编码（HEX）：</translation>
+        <translation>文字编码（十六进制）：</translation>
     </message>
     <message>
         <source>Light gray</source>
@@ -1327,7 +1356,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>Light black</source>
-        <translation>浅黑</translation>
+        <translation>深灰</translation>
     </message>
     <message>
         <source>Light green</source>
@@ -1340,6 +1369,20 @@ Upgrading firmware</source>
     <message>
         <source>&amp;Device</source>
         <translation>设备(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>the switch&apos;s start state</comment>
+        <translation>断开</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <comment>the switch&apos;s start state</comment>
+        <translation>闭合</translation>
+    </message>
+    <message>
+        <source>HEX&lt;---&gt;DEC</source>
+        <translation>十六进制&lt;---&gt;十进制</translation>
     </message>
 </context>
 <context>
@@ -1404,7 +1447,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>USB-To-RS485/232 / MIDI Command(HEX) to Debug:</source>
-        <translation>USB 转 RS485/232 / MIDI 调试指令（HEX）：</translation>
+        <translation>USB 转 RS485/232 / MIDI 调试指令（十六进制）：</translation>
     </message>
     <message>
         <source>USB--To-&gt;RS485/232/MIDI--&gt;Send</source>
@@ -1482,7 +1525,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>Receive mode: No DMX signal-Err</source>
-        <translation>接收模式：无 DMX 信号-错误</translation>
+        <translation>接收模式：无 DMX 信号</translation>
     </message>
     <message>
         <source>DMX512--To-&gt;RS485/232,Receive mode, Cannot set!</source>
@@ -1532,6 +1575,18 @@ Do you want to replace it?</source>
         <source>All files (*)</source>
         <translation>所有文件 (*)</translation>
     </message>
+    <message>
+        <source>Set all 512 channels to the value of channel 1</source>
+        <translation>512 个通道全部设为第 1 通道的值</translation>
+    </message>
+    <message>
+        <source>Set all 512 channels to 0</source>
+        <translation>512 个通道全部设为 0</translation>
+    </message>
+    <message>
+        <source>Set all 512 channels to 255</source>
+        <translation>512 个通道全部设为 255</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CmdListUi</name>
@@ -1545,7 +1600,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>HEX Command(Multiple Commands,Add&quot;;&quot;Separat)</source>
-        <translation>HEX 指令（多条指令用&quot;;&quot;分隔）</translation>
+        <translation>十六进制指令（多条指令用“;”分隔）</translation>
     </message>
     <message>
         <source>Time</source>
@@ -1561,7 +1616,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>Command empty!!</source>
-        <translation>指令为空！！</translation>
+        <translation>指令为空！</translation>
     </message>
     <message>
         <source>Len=%1 Bytes</source>
@@ -1600,6 +1655,10 @@ The command list was left as it was.</source>
     <message>
         <source>The command list is empty, no commands!</source>
         <translation>指令列表为空，没有指令！</translation>
+    </message>
+    <message>
+        <source>CmdList(*.ini)</source>
+        <translation>指令列表 (*.ini)</translation>
     </message>
 </context>
 <context>
@@ -1641,7 +1700,7 @@ The command list was left as it was.</source>
     <name>dalvo::MaintenanceUi</name>
     <message>
         <source>Are you sure you want to reset to factory settings? On the device, all configured parameters and command lines will be lost!! You can read it out first, back it up, save it as a backup, and then proceed with the operation!</source>
-        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失！！可以先读出并保存备份，然后再进行此操作！</translation>
+        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失。可以先读出并保存备份，再进行此操作。</translation>
     </message>
 </context>
 <context>
@@ -1652,11 +1711,11 @@ The command list was left as it was.</source>
     </message>
     <message>
         <source>The Slave of address is too large！</source>
-        <translation>从机地址太大！</translation>
+        <translation>从站地址过大！</translation>
     </message>
     <message>
         <source>The start register is too large！</source>
-        <translation>起始寄存器地址太大！</translation>
+        <translation>起始寄存器地址过大！</translation>
     </message>
     <message>
         <source>The number of registers shall not exceed 123.</source>
@@ -1664,11 +1723,11 @@ The command list was left as it was.</source>
     </message>
     <message>
         <source>Read Modbus RTU master mode parameters successfully！</source>
-        <translation>Modbus RTU 主机模式参数读取成功！</translation>
+        <translation>Modbus RTU 主站模式参数读取成功！</translation>
     </message>
     <message>
         <source>Failed to read Modbus RTU master mode parameters！Err=%1</source>
-        <translation>Modbus RTU 主机模式参数读取失败！Err=%1</translation>
+        <translation>Modbus RTU 主站模式参数读取失败，错误码 %1。</translation>
     </message>
 </context>
 <context>
@@ -1691,7 +1750,7 @@ The command list was left as it was.</source>
     </message>
     <message>
         <source>Failed to read serial port parameters!Err=%1</source>
-        <translation>串口参数读取失败！Err=%1</translation>
+        <translation>串口参数读取失败，错误码 %1。</translation>
     </message>
 </context>
 <context>
@@ -1706,26 +1765,26 @@ The command list was left as it was.</source>
     </message>
     <message>
         <source>Failed to read switch parameters!Err=%1</source>
-        <translation>开关参数读取失败！Err=%1</translation>
+        <translation>开关参数读取失败，错误码 %1。</translation>
     </message>
 </context>
 <context>
     <name>dalvo::TraceUi</name>
     <message>
         <source>Frame trace...</source>
-        <translation>帧跟踪...</translation>
+        <translation>通信报文记录...</translation>
     </message>
     <message>
         <source>Write every frame sent to the device and received from it to a text file</source>
-        <translation>将发送到设备和从设备接收的每一帧写入文本文件</translation>
+        <translation>将发往设备和来自设备的每一帧报文记录到文本文件</translation>
     </message>
     <message>
         <source>Frame trace stopped: %1</source>
-        <translation>帧跟踪已停止：%1</translation>
+        <translation>通信报文记录已停止：%1</translation>
     </message>
     <message>
         <source>Frame trace</source>
-        <translation>帧跟踪</translation>
+        <translation>通信报文记录</translation>
     </message>
     <message>
         <source>Text files (*.txt);;All files (*)</source>
@@ -1733,14 +1792,14 @@ The command list was left as it was.</source>
     </message>
     <message>
         <source>Frame trace started: %1</source>
-        <translation>帧跟踪已开始：%1</translation>
+        <translation>通信报文记录已开始：%1</translation>
     </message>
 </context>
 <context>
     <name>dalvo::UpgradeUi</name>
     <message>
         <source>Please Open--》Device firmware(Model.kro)</source>
-        <translation>请打开--》设备固件（型号.kro）</translation>
+        <translation>请打开设备固件（型号.kro）</translation>
     </message>
     <message>
         <source>A firmware upgrade is running. Closing the window stops it, and the device stays in its upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade again to finish it.<byte value="xd"/>

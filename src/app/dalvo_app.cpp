@@ -13,6 +13,7 @@
 #include "app/cli/cli.h"
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
+#include "common/app_paths.h"
 #include "device/frame_trace.h"
 #include "device/transports.h"
 
@@ -132,8 +133,14 @@ int CDalvoApp::Run(int argc, char** argv) {
   if (cli::IsCommandLine(arguments)) {
     // A command: no window, no display.
     QCoreApplication app(argc, argv);
-    // The language as the window's: Setting.ini in the start folder, else the system's.
-    InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(QDir::currentPath())));
+    // The same Setting.ini as the window's (common/app_paths.h); its language,
+    // else the system's.
+    const AppPaths paths = ResolveAppPaths();
+    const SettingsCopy copy = CopyOldSettings(paths, QDir::currentPath());
+    InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(paths.settingsDir)));
+    // On the error stream, so what the command prints stays as scripts expect it.
+    if (const QString note = copy.Text(); !note.isEmpty())
+      std::fprintf(stderr, "dalvo-config: %s\n", qPrintable(note));
     return cli::RunCommand(arguments);
   }
 
@@ -208,8 +215,12 @@ int CDalvoApp::Run(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  // The language: key Language of Setting.ini in the start folder, else the system's.
-  InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(QDir::currentPath())));
+  // Where Setting.ini and the scenes are (common/app_paths.h); the language is
+  // key Language of that Setting.ini, else the system's.
+  options.paths = ResolveAppPaths();
+  const SettingsCopy copy = CopyOldSettings(options.paths, QDir::currentPath());
+  InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(options.paths.settingsDir)));
+  options.startupNote = copy.Text();
   CDalvoDlg dlg(std::move(options));
   dlg.Startup();
   dlg.show();

@@ -42,7 +42,16 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
       link_(TransportOrUsb(std::move(options.transport)), pacing_),
       worker_(link_, pacing_) {
   if (options.trace) link_.StartTrace(std::move(options.trace));
-  m_baseDir = options.baseDir;
+  // The folders: those given (the program's rule, common/app_paths.h), else
+  // everything in baseDir, else in the current folder.
+  AppPaths paths = options.paths;
+  if (paths.settingsDir.isEmpty())
+    paths = AppPaths::InOneFolder(options.baseDir.isEmpty() ? QDir::currentPath() : options.baseDir);
+  m_baseDir = paths.filesDir;
+  m_settingsDir = paths.settingsDir;
+  m_sceneDir = paths.sceneDir;
+  createSettingsDir_ = paths.mode == AppPaths::Mode::Installed;
+  startupNote_ = options.startupNote;
   setWindowTitle(MainWindowTitle());
   setWindowIcon(AppIcon());
 
@@ -137,12 +146,14 @@ void CDalvoDlg::Startup() {
   };
 
   // Steps 1-3: base initialisation, About item and icon are made in the constructor.
-  // 4. The start folder.
-  if (m_baseDir.isEmpty()) m_baseDir = QDir::currentPath();
+  // 4. The start folder, the folder of Setting.ini and the scene folder were
+  //    chosen when the window was made. Installed, the folder of Setting.ini is
+  //    made here, so the skin and language choices can be kept.
+  if (createSettingsDir_) QDir().mkpath(m_settingsDir);
   // 5. The skin word.
-  const QString skinText = ReadSkinText(m_baseDir);
-  // 6. The scene folder (a failure is ignored).
-  QDir(m_baseDir).mkdir(QStringLiteral("Scene"));
+  const QString skinText = ReadSkinText(m_settingsDir);
+  // 6. The scene folder (a failure is ignored); installed, with the folders above it.
+  QDir().mkpath(m_sceneDir);
   // 7. Skin index.
   m_skin = SkinFromText(skinText);
   // 8. Window placement.
@@ -155,7 +166,7 @@ void CDalvoDlg::Startup() {
   // The language choice shows the language of the setting, or of the system.
   {
     auto* language = findChild<QComboBox*>(QStringLiteral("languageCombo"));
-    language->setCurrentIndex(language->findData(ResolveLanguage(ReadLanguageSetting(m_baseDir))));
+    language->setCurrentIndex(language->findData(ResolveLanguage(ReadLanguageSetting(m_settingsDir))));
   }
   // 11. The firmware image is read at each start of an upgrade, into a buffer of
   //     its own size (at most 1 MiB), held by the upgrade job.
@@ -195,7 +206,8 @@ void CDalvoDlg::Startup() {
   const std::pair<int, int> cmdSel[] = {{1030, 1}, {1031, 0}, {1036, 2}, {1037, 0}, {1038, 3}, {1039, 0}};
   for (auto [id, sel] : cmdSel) fill(id, lines, sel);
   // 20. Start states.
-  for (int id : {1046, 1047, 1048}) fill(id, {tr("Off"), tr("On")}, 0);
+  for (int id : {1046, 1047, 1048})
+    fill(id, {tr("Off", "the switch's start state"), tr("On", "the switch's start state")}, 0);
   // 21. Scenes.
   QStringList scenes{tr("Null")};
   for (int n = 1; n <= 6; ++n) scenes << tr("Scene%1").arg(n);
@@ -241,6 +253,9 @@ void CDalvoDlg::Startup() {
   state_.ClearDmxState();
   // 31. Read the device's serial and general settings.
   if (!deferred && readSettings_) readSettings_();
+  // What was done with a Setting.ini of an older version (common/app_paths.h).
+  if (!startupNote_.isEmpty())
+    ctx_.dialogs->ShowMessage(this, startupNote_, tr("DMX512+UART+MIDI Config"), UserDialogs::Icon::Information);
 }
 
 void CDalvoDlg::PlaceWindow() {
@@ -285,7 +300,7 @@ void CDalvoDlg::ApplySkin() {
 
 void CDalvoDlg::OnCbnSelchangeSkin(int index) {
   if (index >= 0 && index <= 3) {
-    WriteSkin(m_baseDir, static_cast<uint8_t>(index));  // a failed write keeps the choice for this run
+    WriteSkin(m_settingsDir, static_cast<uint8_t>(index));  // a failed write keeps the choice for this run
     m_skin = static_cast<uint8_t>(index);
   }
   ApplySkin();
@@ -294,7 +309,7 @@ void CDalvoDlg::OnCbnSelchangeSkin(int index) {
 void CDalvoDlg::OnLanguageChosen(int index) {
   const QString language = findChild<QComboBox*>(QStringLiteral("languageCombo"))->itemData(index).toString();
   if (language.isEmpty()) return;
-  WriteLanguageSetting(m_baseDir, language);
+  WriteLanguageSetting(m_settingsDir, language);
   findChild<QLabel*>(QStringLiteral("languageNote"))->show();
 }
 

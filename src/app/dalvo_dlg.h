@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/app_paths.h"
 #include "common/pacing.h"
 #include "device/app_state.h"
 #include "device/device_link.h"
@@ -30,6 +31,11 @@ struct DlgOptions {
   UserDialogs* dialogs = nullptr;           // null: the real Qt dialogs
   double pacingScale = 1.0;                 // tests shorten the waits
   QString baseDir;                          // empty: the current folder at start
+  // Where Setting.ini, the scenes and the file dialogs are; when its
+  // settingsDir is empty, everything is in baseDir (portable use, tests).
+  AppPaths paths;
+  // Shown in a message box at the end of start-up (an old Setting.ini copied).
+  QString startupNote;
   // A frame trace opened from the command line (--trace, DALVO_TRACE); the
   // window's link writes to it from the start. Null: no trace.
   std::unique_ptr<FrameTrace> trace;
@@ -51,8 +57,13 @@ class CDalvoDlg : public QMainWindow {
   AppState& state() { return state_; }
   Pacing& pacing() { return pacing_; }
 
-  // Members other parts of the program read.
+  // Members other parts of the program read. m_baseDir: where the file
+  // dialogs start (CmdList/ below it); m_settingsDir: the folder of
+  // Setting.ini; m_sceneDir: the scene files. In portable use all three are the
+  // start folder (m_sceneDir its Scene/).
   QString m_baseDir;
+  QString m_settingsDir;
+  QString m_sceneDir;
   uint8_t m_skin = 3;
   QProgressBar* m_progress = nullptr;
 
@@ -85,6 +96,8 @@ class CDalvoDlg : public QMainWindow {
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   bool started_ = false;
+  bool createSettingsDir_ = false;  // installed: Setting.ini's folder may not exist yet
+  QString startupNote_;
 
   // The subsystems' UI controllers (created by CreateSubsystems) and the
   // start-up steps they carry out.

@@ -332,7 +332,7 @@ void CDalvoDlg::BuildControls() {
     right->addStretch(1);
 
     auto* conv = new QHBoxLayout;
-    auto* hexDec = Group(QStringLiteral("HEX<--->DEC"), content_);
+    auto* hexDec = Group(tr("HEX<--->DEC"), content_);
     auto* hl = new QVBoxLayout(hexDec);
     auto* dec = b.Edit(1063, tr("Values (DEC):"), kDigits);
     hl->addWidget(b.Label(tr("Values (DEC):"), dec));

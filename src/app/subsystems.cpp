@@ -26,7 +26,7 @@ void CDalvoDlg::CreateSubsystems() {
   // Device: notifications (step 26), search (step 27), hot-plug.
   auto device = std::make_unique<DeviceUi>(ctx_);
   registerNotifications_ = [this, p = device.get()] {
-    p->LoadVendorText(m_baseDir);
+    p->LoadVendorText(m_settingsDir);
     return p->RegisterNotifications();
   };
   findDevice_ = [p = device.get()] { p->FindDevice(); };
@@ -76,7 +76,8 @@ void CDalvoDlg::CreateSubsystems() {
         b->OnBnClickedReadDmxToUart();
         m->OnBnClickedReadModbusMaster();
       },
-      [this] { return m_baseDir; }, findChild<QMenu*>(QStringLiteral("deviceMenu")), this);
+      [this] { return m_baseDir; }, [this] { return m_settingsDir; }, findChild<QMenu*>(QStringLiteral("deviceMenu")),
+      this);
   BackupUi* backupUi = backup.get();
   maintenanceUi->beforeFactoryReset = [backupUi](std::function<void()> proceed) {
     return backupUi->OfferBackup(BackupUi::FactoryResetQuestionText(), false, std::move(proceed));
@@ -92,7 +93,7 @@ void CDalvoDlg::CreateSubsystems() {
 
   // The test and debug window and its live DMX jobs on the worker.
   controllers_.push_back(std::make_unique<TestWindowUi>(
-      ctx_, [this] { return m_baseDir; }, [this] { return SkinBackground(m_skin); }));
+      ctx_, [this] { return m_sceneDir; }, [this] { return SkinBackground(m_skin); }));
 
   // The frame trace, last in the Device menu.
   controllers_.push_back(std::make_unique<TraceUi>(ctx_, findChild<QMenu*>(QStringLiteral("deviceMenu")),

@@ -1,5 +1,6 @@
 #include "config/dmx_to_uart.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 #include "common/decimal_text.h"
@@ -51,7 +52,7 @@ int CheckDmxToUartAnswer(const Reply& reply, MyDmxToUart* record) {
 }
 
 QString ChannelRangeText(int first, int last) {
-  return QStringLiteral("Ch%1-->Ch%2").arg(first).arg(last);
+  return QCoreApplication::translate("ByteStream", "Ch%1-->Ch%2").arg(first).arg(last);
 }
 
 ChannelRange TotalChannelsRule(int startIndex, const QString& totalText) {

@@ -163,7 +163,7 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
     serialNumber_ = candidate->serialNumber;
     manufacturer_ = candidate->manufacturer;
     deviceInfo_ = QCoreApplication::translate("Device", "USB device Connected-OK！\r\nModel：") +
-                  VisibleDeviceText(modelName_) + versionText_ + QStringLiteral("\r\nSN: ") +
+                  VisibleDeviceText(modelName_) + versionText_ + QCoreApplication::translate("Device", "\r\nSN: ") +
                   VisibleDeviceText(serialNumber_);
     vendor = vendorText_;
   }

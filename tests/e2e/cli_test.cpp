@@ -1,6 +1,8 @@
 // End to end: the commands of the real dalvo-config program (no window, no
 // display) against the real dalvo-virtual-device program over the virtual link.
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -465,6 +467,59 @@ class CommandLineTest : public QObject {
   void restoreEachUnitPluggedIn();
 
   // Ctrl+C in the middle of a job cancels it and ends with 130.
+  // Where a command finds Setting.ini: a copy of the program outside the build
+  // tree is an installed one (XDG folders), one with a Setting.ini beside it a
+  // portable one. An old Setting.ini in the working folder is copied once, said
+  // on standard error, and kept.
+  void settingsFolderOfAnInstalledAndAPortableProgram() {
+    QTemporaryDir root;
+    const QString bin = root.filePath("bin"), work = root.filePath("work");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(work));
+    const QString program = bin + "/dalvo-config";
+    QVERIFY(QFile::copy(e2e::ConfigProgram(), program));
+    const QByteArray old("[SETUP]\r\nLanguage=en\r\n[DEVICE]\r\nVendorText=Dalvo Lighting Co., Ltd\r\n");
+    WriteFile(root, "work/Setting.ini", old);
+    QVERIFY(QDir().mkpath(work + "/Scene"));
+    const QString closed = QStringLiteral("tcp:127.0.0.1:%1").arg(ClosedPort());
+    auto run = [&] {
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+      env.insert("XDG_DATA_HOME", root.filePath("data"));
+      env.remove("QT_QPA_PLATFORM");
+      p.setProcessEnvironment(env);
+      p.setWorkingDirectory(work);
+      p.start(program, {"info", "--device", closed});
+      RunResult r;
+      r.finished = p.waitForFinished(kRunMs);
+      r.crashed = p.exitStatus() == QProcess::CrashExit;
+      r.exitCode = p.exitCode();
+      r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+      r.err = QString::fromLocal8Bit(p.readAllStandardError());
+      return r;
+    };
+    const QString installed = root.filePath("config/dalvo-config/Setting.ini");
+
+    RunResult first = run();
+    EXPECT_RUN(first, 3);
+    QVERIFY2(first.err.contains("The settings were copied from " + work + "/Setting.ini to " + installed),
+             qPrintable(first.err));
+    QVERIFY2(first.err.contains("Scene files stay in " + work + "/Scene"), qPrintable(first.err));
+    QCOMPARE(ReadFile(installed), old);
+    QCOMPARE(ReadFile(work + "/Setting.ini"), old);
+    RunResult second = run();
+    EXPECT_RUN(second, 3);
+    QVERIFY2(!second.err.contains("copied"), qPrintable(second.err));
+
+    // Portable: a Setting.ini beside the program; nothing is copied anywhere.
+    QVERIFY(QFile::remove(installed));
+    WriteFile(root, "bin/Setting.ini", "[SETUP]\r\nSkin=GRAY\r\n");
+    RunResult portable = run();
+    EXPECT_RUN(portable, 3);
+    QVERIFY2(!portable.err.contains("copied"), qPrintable(portable.err));
+    QVERIFY(!QFile::exists(installed));
+  }
+
   void interruptCancelsTheJob() {
 #if !defined(Q_OS_UNIX)
     QSKIP("Ctrl+C is sent with a signal (POSIX)");

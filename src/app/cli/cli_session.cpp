@@ -15,6 +15,7 @@
 #include "app/cli/device_selection.h"
 #include "app/cli/exit_codes.h"
 #include "cmdlist/cmd_list_jobs.h"
+#include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "device/device_link.h"
 #include "device/frame_trace.h"
@@ -108,7 +109,8 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
   // the command then fails with a file error.
   out_.SetSideFailure([this] { return traceStopped(); });
   // The manufacturer the device must give, as the window reads it.
-  const IniFile ini = IniFile::Load(QDir::currentPath() + QStringLiteral("/Setting.ini"));
+  // The same Setting.ini as the window's (common/app_paths.h).
+  const IniFile ini = IniFile::Load(ResolveAppPaths().settingsFile());
   if (ini.Has(QStringLiteral("DEVICE"), QStringLiteral("VendorText")))
     link_->setVendorText(ini.Get(QStringLiteral("DEVICE"), QStringLiteral("VendorText")));
 

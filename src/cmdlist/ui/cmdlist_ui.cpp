@@ -27,7 +27,7 @@ namespace {
 enum Column { kColRange = 0, kColLine, kColCommand, kColTime, kColBytes, kColRemark, kColumnCount };
 
 
-const QString kListFilter = QStringLiteral("CmdList(*.ini)");
+QString ListFilter() { return CmdListUi::tr("CmdList(*.ini)"); }
 
 // Draws the grid lines of the list around every cell.
 class GridDelegate : public QStyledItemDelegate {
@@ -340,7 +340,7 @@ void CmdListUi::FillListFromRecords(const CmdLineRecords& records, const AreaCov
 
 void CmdListUi::OnBnClickedSaveCmdList() {
   const QString chosen = ctx_.dialogs->GetSaveFileName(ctx_.window, tr("Save CmdList"),
-                                                       CmdListFolder(), kListFilter);
+                                                       CmdListFolder(), ListFilter());
   if (chosen.isEmpty()) return;
   const QString path = CmdListSavePath(chosen);
   QString error;
@@ -353,7 +353,7 @@ void CmdListUi::OnBnClickedSaveCmdList() {
 void CmdListUi::OnBnClickedImportCmdList() {
   if (ListJobRunning()) return;
   const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, tr("Open CmdList"),
-                                                     CmdListFolder(), kListFilter);
+                                                     CmdListFolder(), ListFilter());
   if (path.isEmpty()) return;
   CmdListRows rows;
   QString error;

@@ -31,14 +31,15 @@ QString SafeNamePart(const QString& text) {
 }  // namespace
 
 BackupUi::BackupUi(WindowContext& ctx, CmdListJobs& lists, std::function<CmdListRows()> rows,
-                   std::function<void(const CmdListRows&)> showRows, std::function<QString()> baseDir, QMenu* menu,
-                   QObject* parent)
+                   std::function<void(const CmdListRows&)> showRows, std::function<QString()> baseDir,
+                   std::function<QString()> settingsDir, QMenu* menu, QObject* parent)
     : QObject(parent),
       ctx_(ctx),
       jobs_(*ctx.link, lists),
       rows_(std::move(rows)),
       showRows_(std::move(showRows)),
-      baseDir_(std::move(baseDir)) {
+      baseDir_(std::move(baseDir)),
+      settingsDir_(std::move(settingsDir)) {
   QAction* backUp = menu->addAction(tr("Back up device..."));
   backUp->setObjectName(QStringLiteral("backupAction"));
   connect(backUp, &QAction::triggered, this, &BackupUi::OnBackUpDevice);
@@ -48,11 +49,10 @@ BackupUi::BackupUi(WindowContext& ctx, CmdListJobs& lists, std::function<CmdList
   offerAction_ = menu->addAction(tr("Offer a backup before a firmware upgrade"));
   offerAction_->setObjectName(QStringLiteral("offerBackupAction"));
   offerAction_->setCheckable(true);
-  // The choice kept in Setting.ini (the start folder: the window's, or the
-  // current folder, which start-up takes when none is given). The check mark
+  // The choice kept in Setting.ini (in the window's settings folder). The check mark
   // is the choice from here on; toggling it writes the file.
   offerAction_->setChecked(
-      IniFile::Load(SettingsFile(baseDir_())).Get(kSetup, kOfferKey).trimmed() != QLatin1String("0"));
+      IniFile::Load(SettingsFile(settingsDir_())).Get(kSetup, kOfferKey).trimmed() != QLatin1String("0"));
   connect(offerAction_, &QAction::toggled, this, &BackupUi::OnOfferBeforeUpgradeToggled);
   menu->addSeparator();
 
@@ -74,7 +74,7 @@ bool BackupUi::offerBeforeUpgrade() const { return offerAction_->isChecked(); }
 
 void BackupUi::OnOfferBeforeUpgradeToggled(bool on) {
   // A failed write keeps the choice for this run only.
-  IniFile::SetInFile(SettingsFile(baseDir_()), kSetup, kOfferKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+  IniFile::SetInFile(SettingsFile(settingsDir_()), kSetup, kOfferKey, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool BackupUi::OfferBackup(const QString& question, bool defaultYes, std::function<void()> proceed) {

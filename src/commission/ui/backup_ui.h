@@ -31,10 +31,11 @@ class BackupUi : public QObject {
  public:
   // rows: the window's command list (its remarks go into a backup); showRows
   // shows what a restore left in the device (its lines and remarks, and the
-  // settings groups read again); baseDir: the start folder.
+  // settings groups read again); baseDir: where the file dialogs start;
+  // settingsDir: the folder of Setting.ini.
   BackupUi(WindowContext& ctx, CmdListJobs& lists, std::function<CmdListRows()> rows,
-           std::function<void(const CmdListRows&)> showRows, std::function<QString()> baseDir, QMenu* menu,
-           QObject* parent = nullptr);
+           std::function<void(const CmdListRows&)> showRows, std::function<QString()> baseDir,
+           std::function<QString()> settingsDir, QMenu* menu, QObject* parent = nullptr);
   ~BackupUi() override;
 
   // Asks whether to back up first (question text given); Yes: chooses a file,
@@ -71,6 +72,7 @@ class BackupUi : public QObject {
   std::function<CmdListRows()> rows_;
   std::function<void(const CmdListRows&)> showRows_;
   std::function<QString()> baseDir_;
+  std::function<QString()> settingsDir_;
   QAction* offerAction_ = nullptr;
   QProgressDialog* progress_ = nullptr;
   uint64_t token_ = 0;   // the request the window waits for (window thread)

@@ -206,7 +206,17 @@ void CDialigTest::BuildControls() {
   connect(fromCh1, &QPushButton::clicked, this, &CDialigTest::OnBnClickedFillFromCh1);
   connect(zero, &QPushButton::clicked, this, &CDialigTest::OnBnClickedFillZero);
   connect(full, &QPushButton::clicked, this, &CDialigTest::OnBnClickedFillFull);
-  for (auto* b : {fromCh1, zero, full}) fills->addWidget(b);
+  // The buttons' texts are the device's own shorthand; what they do, in the
+  // window's language, for the tooltip and for screen readers.
+  const std::pair<QPushButton*, QString> meanings[] = {
+      {fromCh1, tr("Set all 512 channels to the value of channel 1")},
+      {zero, tr("Set all 512 channels to 0")},
+      {full, tr("Set all 512 channels to 255")}};
+  for (const auto& [button, meaning] : meanings) {
+    button->setToolTip(meaning);
+    button->setAccessibleDescription(meaning);
+    fills->addWidget(button);
+  }
   cg->addLayout(fills, 5, 0, 1, kFaders + 1);
 
   status_ = ValueLabel(console, kStatus, tr("DMX status"));
@@ -448,10 +458,10 @@ void CDialigTest::RecordScene(int n) {
 }
 
 QString CDialigTest::SceneFolder() const {
-  const QString base = sceneFolder_ ? sceneFolder_() : QString();
-  const QDir scenes(QDir(base).filePath(QStringLiteral("Scene")));
-  // Without the folder the dialogs open in the start-up folder itself.
-  return scenes.exists() ? scenes.path() : base;
+  const QString folder = sceneFolder_ ? sceneFolder_() : QString();
+  // Without the folder the dialogs open in the folder above it (the start-up
+  // folder in portable use).
+  return folder.isEmpty() || QFileInfo(folder).isDir() ? folder : QFileInfo(folder).path();
 }
 
 void CDialigTest::OnBnClickedSaveScene() {

@@ -17,11 +17,11 @@ constexpr int kOpenButton = 1075;
 constexpr int kAfterCloseMs = 50;
 }  // namespace
 
-TestWindowUi::TestWindowUi(WindowContext& ctx, std::function<QString()> baseDir, std::function<QColor()> background)
+TestWindowUi::TestWindowUi(WindowContext& ctx, std::function<QString()> sceneDir, std::function<QColor()> background)
     : QObject(ctx.window),
       ctx_(ctx),
       jobs_(*ctx.link, *ctx.worker, *ctx.state),
-      baseDir_(std::move(baseDir)),
+      sceneDir_(std::move(sceneDir)),
       background_(std::move(background)) {
   jobs_.Register();
   connect(MustCtl<QPushButton>(ctx_.window, kOpenButton), &QPushButton::clicked, this,
@@ -44,7 +44,7 @@ void TestWindowUi::OnBnClickedOpenTestWindow() {
   if (!m_testWindow) {
     // Not a child of the main window, whose controls are found by id among its
     // children; it stays above the main window as its transient window.
-    m_testWindow = std::make_unique<CDialigTest>(ctx_, jobs_, baseDir_, background_);
+    m_testWindow = std::make_unique<CDialigTest>(ctx_, jobs_, sceneDir_, background_);
     m_testWindow->setWindowModality(Qt::ApplicationModal);
     m_testWindow->winId();   // its platform window, to stack it above the main window
     if (QWindow* own = m_testWindow->windowHandle()) own->setTransientParent(ctx_.window->windowHandle());

@@ -17,9 +17,10 @@ struct WindowContext;
 class TestWindowUi : public QObject {
   Q_OBJECT
  public:
-  // baseDir: the start-up folder (its "Scene" folder holds the scene files);
+  // sceneDir: the folder of the scene files (the start folder's "Scene" in
+  // portable use);
   // background: the fill of the window for the main window's skin (invalid: none).
-  TestWindowUi(WindowContext& ctx, std::function<QString()> baseDir, std::function<QColor()> background);
+  TestWindowUi(WindowContext& ctx, std::function<QString()> sceneDir, std::function<QColor()> background);
   ~TestWindowUi() override;
 
   LiveDmxJobs& jobs() { return jobs_; }
@@ -31,7 +32,7 @@ class TestWindowUi : public QObject {
  private:
   WindowContext& ctx_;
   LiveDmxJobs jobs_;
-  std::function<QString()> baseDir_;
+  std::function<QString()> sceneDir_;
   std::function<QColor()> background_;
   std::unique_ptr<CDialigTest> m_testWindow;
   int openings_ = 0;   // a late return to idle belongs to one opening

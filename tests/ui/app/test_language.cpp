@@ -154,14 +154,13 @@ class LanguageTest : public QObject {
     QVERIFY(zhTitles.contains(QStringLiteral("串口硬件设置")));
     QVERIFY(zhTitles.contains(QStringLiteral("K2 触发指令/场景")));
     QVERIFY(zhTitles.contains(QStringLiteral("固件升级")));
-    QVERIFY(zhTitles.contains(QStringLiteral("HEX<--->DEC")));   // technical, the same in both
-    // Every other group title is translated.
+    QVERIFY(zhTitles.contains(QStringLiteral("十六进制<--->十进制")));
+    // Every group title is translated.
     QCOMPARE(zhTitles.size(), enTitles.size());
-    for (qsizetype i = 0; i < zhTitles.size(); ++i) {
-      if (enTitles[i] != QLatin1String("HEX<--->DEC"))
-        QVERIFY2(zhTitles[i] != enTitles[i], qPrintable(enTitles[i]));
-    }
-    QVERIFY2(zhInfo.startsWith(QStringLiteral("USB 设备已连接-OK！\n型号：")), qPrintable(zhInfo));
+    for (qsizetype i = 0; i < zhTitles.size(); ++i) QVERIFY2(zhTitles[i] != enTitles[i], qPrintable(enTitles[i]));
+    // The device information in Chinese throughout (no "-OK", no "SN:").
+    QVERIFY2(zhInfo.startsWith(QStringLiteral("USB 设备已连接！\n型号：")), qPrintable(zhInfo));
+    QVERIFY2(zhInfo.contains(QStringLiteral("\n序列号：")) && !zhInfo.contains(QStringLiteral("SN:")), qPrintable(zhInfo));
     QCOMPARE(zhNoDevice, QStringLiteral("未找到 USB 设备！"));
     QCOMPARE(titlesAndInfo(false).second, QStringLiteral("USB device not Found!"));
   }

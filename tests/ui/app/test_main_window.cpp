@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 
 #include "app/about_dlg.h"
 #include "app/dalvo_dlg.h"
+#include "common/app_paths.h"
 #include "common/ansi_codec.h"
 #include "device/ui/controls.h"
 #include "support/recording_dialogs.h"
@@ -177,6 +179,45 @@ class MainWindowTest : public QObject {
     }
     auto again = MakeWindow(dir.path(), dialogs);
     QCOMPARE(Ctl<QComboBox>(again.get(), 1035)->currentIndex(), choice);
+  }
+
+  // Installed use: Setting.ini in the configuration folder, the scenes in the
+  // data folder (both made as needed), nothing in the start folder; a note
+  // about an old Setting.ini is shown once the window has started.
+  void installedFoldersKeepSettingsAndScenesApart() {
+    QTemporaryDir root;
+    QVERIFY(QDir().mkpath(root.filePath("work")));
+    const AppPaths paths = ResolveAppPaths(AppPathInputs{root.filePath("usr/bin"), root.filePath("work"),
+                                                         root.filePath("config"), root.filePath("data")});
+    QCOMPARE(paths.mode, AppPaths::Mode::Installed);
+    test::RecordingDialogs dialogs;
+    auto make = [&](const QString& note) {
+      DlgOptions o;
+      o.dialogs = &dialogs;
+      o.pacingScale = 0.05;
+      o.paths = paths;
+      o.startupNote = note;
+      auto dlg = std::make_unique<CDalvoDlg>(std::move(o));
+      dlg->Startup();
+      return dlg;
+    };
+    {
+      auto dlg = make(QStringLiteral("The settings were copied."));
+      QCOMPARE(dlg->m_settingsDir, root.filePath("config/dalvo-config"));
+      QCOMPARE(dlg->m_baseDir, root.filePath("work"));
+      QVERIFY(QFileInfo(root.filePath("data/dalvo-config/Scene")).isDir());
+      QVERIFY(dialogs.texts().contains(QStringLiteral("The settings were copied.")));
+      auto* skin = Ctl<QComboBox>(dlg.get(), 1035);
+      skin->setCurrentIndex(0);
+      emit skin->activated(0);
+    }
+    QFile ini(root.filePath("config/dalvo-config/Setting.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), QByteArray("[SETUP]\r\nSkin=GRAY\r\n"));
+    QVERIFY(QDir(root.filePath("work")).isEmpty());
+    auto again = make(QString());
+    QCOMPARE(Ctl<QComboBox>(again.get(), 1035)->currentText(), QStringLiteral("Light gray"));
+    QCOMPARE(dialogs.texts().count(QStringLiteral("The settings were copied.")), 1);
   }
 
   void skinColoursAndRedInformationText() {
