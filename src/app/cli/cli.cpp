@@ -321,6 +321,12 @@ int UsageError(const Output& out, const QString& text, const QString& tryHelp) {
   return code;
 }
 
+// The progress of a backup, restore or verify, shown on standard error.
+commission::Progress ProgressOn(ProgressView& view) {
+  return {[&view](int maximum) { view.Range(maximum); }, [&view](int position) { view.Position(position); },
+          [&view](const QString& text) { view.Status(text); }};
+}
+
 QString VersionText(uint16_t word) { return QStringLiteral("V%1.%2").arg(word >> 8).arg(word & 0xFFu); }
 
 QJsonObject InterfaceJson(const HidInterfaceInfo& info) {
@@ -488,9 +494,7 @@ int CommandLine::Backup() {
   if (const int c = Open()) return c;
   commission::DeviceJobs jobs(session_.link(), session_.lists());
   ProgressView view;
-  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
-                                      [&](int position) { view.Position(position); },
-                                      [&](const QString& text) { view.Status(text); }};
+  const commission::Progress progress = ProgressOn(view);
   commission::DeviceBackup backup;
   const bool read = jobs.ReadDevice(&backup, CmdListRows{}, &CommandLine::KeepGoing, progress, &error);
   view.Finish();
@@ -565,9 +569,7 @@ int CommandLine::Restore() {
   DeviceLink& link = session_.link();
   commission::DeviceJobs jobs(link, session_.lists());
   ProgressView view;
-  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
-                                      [&](int position) { view.Position(position); },
-                                      [&](const QString& text) { view.Status(text); }};
+  const commission::Progress progress = ProgressOn(view);
   commission::DeviceBackup readBack;
   QStringList differences;
   const bool written =
@@ -596,9 +598,7 @@ int CommandLine::Restore() {
 int CommandLine::RestoreDryRun(const commission::DeviceBackup& backup, const QString& shown) {
   commission::DeviceJobs jobs(session_.link(), session_.lists());
   ProgressView view;
-  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
-                                      [&](int position) { view.Position(position); },
-                                      [&](const QString& text) { view.Status(text); }};
+  const commission::Progress progress = ProgressOn(view);
   QStringList differences;
   QString error;
   const bool read = jobs.VerifyDevice(backup, &CommandLine::KeepGoing, progress, &differences, &error);
@@ -626,9 +626,7 @@ int CommandLine::Verify() {
   DeviceLink& link = session_.link();
   commission::DeviceJobs jobs(link, session_.lists());
   ProgressView view;
-  const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
-                                      [&](int position) { view.Position(position); },
-                                      [&](const QString& text) { view.Status(text); }};
+  const commission::Progress progress = ProgressOn(view);
   QStringList differences;
   const bool read = jobs.VerifyDevice(backup, &CommandLine::KeepGoing, progress, &differences, &error);
   view.Finish();
