@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 namespace dalvo::test {
 
@@ -19,9 +20,12 @@ class DeviceProcess {
   DeviceProcess& operator=(const DeviceProcess&) = delete;
   ~DeviceProcess() { Stop(); }
 
-  int Start(const char* program) {
+  // Starts `program --listen 127.0.0.1:0 [extra...]`; returns the port, 0 on failure.
+  int Start(const char* program, const std::vector<std::string>& extra = {}) {
     process_.setProgram(QString::fromLocal8Bit(program));
-    process_.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")};
+    for (const std::string& a : extra) arguments << QString::fromStdString(a);
+    process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     if (!process_.waitForStarted(10000)) return 0;
