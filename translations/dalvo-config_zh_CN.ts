@@ -1697,6 +1697,97 @@ The command list was left as it was.</source>
     </message>
 </context>
 <context>
+    <name>dalvo::EachUnitUi</name>
+    <message>
+        <source>Restore each converter plugged in...</source>
+        <translation>逐台恢复插入的转换器...</translation>
+    </message>
+    <message>
+        <source>Restore each converter plugged in</source>
+        <translation>逐台恢复插入的转换器</translation>
+    </message>
+    <message>
+        <source>Device backup (*.ini)</source>
+        <translation>设备备份 (*.ini)</translation>
+    </message>
+    <message>
+        <source>Every %1 attached now, and each one plugged in from now on, is written from %2 and read back, until you stop. Converters of another model are skipped, and so is a unit already done.<byte value="xd"/>
+Start?</source>
+        <translation>现已连接的每台 %1，以及此后插入的每一台，都将从 %2 写入并读回校验，直到您停止。其他型号的转换器和已完成的设备将被跳过。<byte value="xd"/>
+开始吗？</translation>
+    </message>
+    <message>
+        <source>Restoring each converter plugged in (Device menu).</source>
+        <translation>正在逐台恢复插入的转换器（设备菜单）。</translation>
+    </message>
+    <message>
+        <source>Backup: %1
+Model: %2 (made from serial number %3)</source>
+        <translation>备份：%1
+型号：%2（取自序列号 %3）</translation>
+    </message>
+    <message>
+        <source>Waiting for converters: plug one in.</source>
+        <translation>等待转换器：请插入一台。</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>当前</translation>
+    </message>
+    <message>
+        <source>Progress of the unit being restored</source>
+        <translation>当前设备的恢复进度</translation>
+    </message>
+    <message>
+        <source>Units</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>汇总</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>正在停止...</translation>
+    </message>
+    <message>
+        <source>Restore each converter plugged in: %1</source>
+        <translation>逐台恢复插入的转换器：%1</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>已停止。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Restoring %1, serial number %2 (%3)...</source>
+        <translation>正在恢复 %1，序列号 %2（%3）...</translation>
+    </message>
+</context>
+<context>
     <name>dalvo::MaintenanceUi</name>
     <message>
         <source>Are you sure you want to reset to factory settings? On the device, all configured parameters and command lines will be lost!! You can read it out first, back it up, save it as a backup, and then proceed with the operation!</source>

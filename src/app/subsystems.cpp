@@ -7,6 +7,7 @@
 
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "commission/ui/backup_ui.h"
+#include "commission/ui/each_unit_ui.h"
 #include "config/ui/byte_stream_ui.h"
 #include "config/ui/modbus_master_ui.h"
 #include "config/ui/serial_settings_ui.h"
@@ -25,6 +26,7 @@ std::unique_ptr<HidTransport> MakeDefaultTransport() { return MakeHidapiTranspor
 void CDalvoDlg::CreateSubsystems() {
   // Device: notifications (step 26), search (step 27), hot-plug.
   auto device = std::make_unique<DeviceUi>(ctx_);
+  DeviceUi* deviceUi = device.get();
   registerNotifications_ = [this, p = device.get()] {
     p->LoadVendorText(m_settingsDir);
     return p->RegisterNotifications();
@@ -87,6 +89,14 @@ void CDalvoDlg::CreateSubsystems() {
            backupUi->OfferBackup(BackupUi::UpgradeQuestionText(), true, std::move(proceed));
   };
   controllers_.push_back(std::move(backup));
+  // Device > Restore each converter plugged in: the window's own search keeps
+  // out of the loop's way while it runs.
+  controllers_.push_back(std::make_unique<EachUnitUi>(
+      ctx_, list->jobs(), [this] { return m_baseDir; },
+      [deviceUi](const QString& info, std::function<void(const QString&)> onRemoved) {
+        deviceUi->SuspendSearch(info, std::move(onRemoved));
+      },
+      [deviceUi] { deviceUi->ResumeSearch(); }, findChild<QMenu*>(QStringLiteral("deviceMenu")), this));
   controllers_.push_back(std::move(switches));
   controllers_.push_back(std::move(stream));
   controllers_.push_back(std::move(modbus));

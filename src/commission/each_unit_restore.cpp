@@ -1,12 +1,15 @@
 #include "commission/each_unit_restore.h"
 
 #include <QCoreApplication>
+#include <chrono>
 
 #include "device/device_link.h"
 
 namespace dalvo::commission {
 
 namespace {
+
+constexpr std::chrono::milliseconds kPresenceLook{300};
 
 QString Folded(const QString& path) { return path.toCaseFolded(); }
 
@@ -93,8 +96,22 @@ UnitOutcome EachUnitRestore::Serve(const HidInterfaceInfo& unit, const std::func
     link_.Close();
     return o;
   }
+  // The restore goes on while the unit is on the bus: one pulled out ends it
+  // at once, not after the burn's retries (the bus is looked at every
+  // kPresenceLookMs at most).
+  auto lastLook = std::chrono::steady_clock::now();
+  bool there = true;
+  auto unitGoesOn = [&] {
+    if (!keepGoing() || !link_.deviceOpen()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLook >= kPresenceLook) {
+      lastLook = now;
+      there = Present(link_, unit);
+    }
+    return there;
+  };
   QString error;
-  const bool written = jobs_.WriteDevice(backup_, keepGoing, progress, nullptr, &o.differences, &error);
+  const bool written = jobs_.WriteDevice(backup_, unitGoesOn, progress, nullptr, &o.differences, &error);
   const bool stillThere = Present(link_, unit);
   link_.Close();
   if (!written) {

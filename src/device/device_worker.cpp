@@ -108,8 +108,9 @@ void DeviceWorker::Loop() {
     // Taken before the run state is read: a write after this point ends the
     // following wait at once, so no request is missed.
     const uint64_t generation = wakeCount_.load();
-    if (!link_.deviceOpen()) {
-      // Nothing is sent without a device. Idle, the worker sleeps until woken;
+    if (!link_.deviceOpen() && runState_.load() != kRunEachRestore) {
+      // Nothing is sent without a device (the restore of each converter
+      // plugged in opens the converters itself). Idle, the worker sleeps until woken;
       // a pending job is looked at again every 30 ms (and at once when the
       // window wakes the worker after finding the device).
       WaitForWake(generation, runState_.load() == kRunIdle ? -1 : kPauseNoDevice);
@@ -144,6 +145,7 @@ int DeviceWorker::RunPass(uint8_t state) {
   switch (state) {
     case kRunBackup:
     case kRunRestore:
+    case kRunEachRestore:
       // These jobs return the run state to idle themselves, before they report,
       // so that what the window does next finds the worker idle.
       return pauseOr(kPauseIdle);

@@ -117,13 +117,7 @@ void BackupUi::OnRestoreDevice() {
                                                      tr("Device backup (*.ini)"));
   if (path.isEmpty()) return;
   commission::DeviceBackup backup;
-  QString error;
-  // The whole file is checked before anything goes to the device.
-  if (!commission::LoadBackupFile(path, &backup, &error)) {
-    ctx_.dialogs->ShowMessage(ctx_.window, error + tr("\r\nNothing was written to the device."),
-                              StandardCaption(), UserDialogs::Icon::Error);
-    return;
-  }
+  if (!LoadForRestore(ctx_, path, &backup)) return;
   const QString model = ctx_.link->modelName();
   if (backup.identity.model.compare(model, Qt::CaseInsensitive) != 0) {
     const bool anyway = ctx_.dialogs->AskYesNo(
@@ -135,16 +129,6 @@ void BackupUi::OnRestoreDevice() {
         StandardCaption());
     if (!anyway) return;
   }
-  if (!backup.incompleteLines.isEmpty()) {
-    const bool anyway = ctx_.dialogs->AskYesNo(
-        ctx_.window,
-        tr("The backup names command lines %1 as incomplete: the device it was made from sent only part of their "
-           "commands, so the file holds only the commands that came whole.\r\nRestore these lines as they are in "
-           "the file?")
-            .arg(LineNumbersText(backup.incompleteLines)),
-        StandardCaption());
-    if (!anyway) return;
-  }
   if (!ctx_.BusyGuard()) return;
   {
     std::lock_guard lock(mu_);
@@ -152,6 +136,24 @@ void BackupUi::OnRestoreDevice() {
     path_ = path;
   }
   StartJob(kRunRestore, tr("Writing the device..."), 4 + kCmdLineCount);
+}
+
+bool BackupUi::LoadForRestore(WindowContext& ctx, const QString& path, commission::DeviceBackup* backup) {
+  QString error;
+  // The whole file is checked before anything goes to the device.
+  if (!commission::LoadBackupFile(path, backup, &error)) {
+    ctx.dialogs->ShowMessage(ctx.window, error + tr("\r\nNothing was written to the device."), StandardCaption(),
+                             UserDialogs::Icon::Error);
+    return false;
+  }
+  if (backup->incompleteLines.isEmpty()) return true;
+  return ctx.dialogs->AskYesNo(
+      ctx.window,
+      tr("The backup names command lines %1 as incomplete: the device it was made from sent only part of their "
+         "commands, so the file holds only the commands that came whole.\r\nRestore these lines as they are in "
+         "the file?")
+          .arg(LineNumbersText(backup->incompleteLines)),
+      StandardCaption());
 }
 
 void BackupUi::StartJob(uint8_t runState, const QString& title, int maximum) {

@@ -44,6 +44,11 @@ class BackupUi : public QObject {
   bool OfferBackup(const QString& question, bool defaultYes, std::function<void()> proceed);
   bool offerBeforeUpgrade() const;
 
+  // Loads and checks a backup file chosen for a restore: an error message when
+  // it does not check, and the question whether to write lines the file names
+  // as incomplete. False when nothing is to be written.
+  static bool LoadForRestore(WindowContext& ctx, const QString& path, commission::DeviceBackup* backup);
+
   static QString UpgradeQuestionText();
   static QString FactoryResetQuestionText();
 

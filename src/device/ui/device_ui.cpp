@@ -169,8 +169,30 @@ void DeviceUi::ChooseConverter(const QString& path) {
   UpdateConverterMenu();
 }
 
+void DeviceUi::SuspendSearch(const QString& infoText, std::function<void(const QString&)> onRemoved) {
+  filterBeforeSuspend_ = ctx_.link->pathFilter();
+  onRemovedWhileSuspended_ = std::move(onRemoved);
+  ctx_.link->Close();
+  ShowDeviceInfo(ctx_.window, infoText);
+}
+
+void DeviceUi::ResumeSearch() {
+  if (!onRemovedWhileSuspended_) return;
+  onRemovedWhileSuspended_ = nullptr;
+  ctx_.link->setPathFilter(filterBeforeSuspend_);
+  FindDevice();
+  UpdateConverterMenu();
+}
+
 void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
   UpdateConverterMenu();
+  if (onRemovedWhileSuspended_) {
+    if (!arrived) {
+      ctx_.link->OnRemoved(path);   // a job on it ends at once, not by its timeouts
+      onRemovedWhileSuspended_(path);
+    }
+    return;
+  }
   if (auto steps = std::exchange(afterFirstSearch_, nullptr)) {
     // The first search has ended: the start-up's own steps search for the device.
     steps();

@@ -61,6 +61,15 @@ class DeviceUi : public QObject {
   // Uses the converter at path (empty: the first found again) and searches.
   void ChooseConverter(const QString& path);
 
+  // While a job works on converters of its own choosing (restore each one
+  // plugged in), the window does not search: the open converter is closed,
+  // the device information field shows infoText, arrivals and removals only renew the Converter menu, and each removal is
+  // passed to onRemoved (window thread). ResumeSearch goes back to the
+  // converter chosen before and searches.
+  void SuspendSearch(const QString& infoText, std::function<void(const QString& path)> onRemoved);
+  void ResumeSearch();
+  bool searchSuspended() const { return static_cast<bool>(onRemovedWhileSuspended_); }
+
   // The status text for a device address that cannot be reached.
   static QString UnreachableText(const QString& path, const QString& problem);
 
@@ -75,6 +84,8 @@ class DeviceUi : public QObject {
   QString unreachableText_;   // the status text last shown for an unreachable device
   QMenu* converterMenu_ = nullptr;
   QActionGroup* converterGroup_ = nullptr;
+  std::function<void(const QString&)> onRemovedWhileSuspended_;
+  QString filterBeforeSuspend_;
 };
 
 }  // namespace dalvo
