@@ -1,6 +1,7 @@
 #include "virtualdevice/inprocess_transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -10,15 +11,20 @@ namespace {
 
 class InProcessTransport : public HidTransport {
  public:
-  explicit InProcessTransport(std::shared_ptr<VirtualDevice> device, QString path = QString::fromLatin1(kInProcessPath))
-      : device_(std::move(device)), path_(std::move(path)) {
+  // nextPath (may be null): the path the device gets at each arrival.
+  explicit InProcessTransport(std::shared_ptr<VirtualDevice> device, QString path = QString::fromLatin1(kInProcessPath),
+                              std::function<QString()> nextPath = {})
+      : device_(std::move(device)), path_(std::move(path)), nextPath_(std::move(nextPath)) {
     listenerId_ = device_->AddPresenceListener([this](bool plugged) {
       PresenceCallback cb;
+      QString path;
       {
         std::lock_guard lock(mu_);
+        if (plugged && nextPath_) path_ = nextPath_();
         cb = callback_;
+        path = path_;
       }
-      if (cb) cb(path_, plugged);
+      if (cb) cb(path, plugged);
     });
   }
 
@@ -28,7 +34,7 @@ class InProcessTransport : public HidTransport {
     if (!device_->plugged()) return {};
     const Identity id = device_->identity();
     HidInterfaceInfo info;
-    info.path = path_;
+    info.path = path();
     info.vendorId = id.vendorId;
     info.productId = id.productId;
     info.version = id.version;
@@ -40,8 +46,8 @@ class InProcessTransport : public HidTransport {
 
   bool Open(const QString& path) override {
     Close();
-    if (path != path_ || !device_->plugged()) return false;
     std::lock_guard lock(mu_);
+    if (path != path_ || !device_->plugged()) return false;
     generation_ = device_->plugGeneration();
     open_ = true;
     return true;
@@ -84,6 +90,10 @@ class InProcessTransport : public HidTransport {
   }
 
  private:
+  QString path() const {
+    std::lock_guard lock(mu_);
+    return path_;
+  }
   bool Handle(uint64_t& gen) const {
     std::lock_guard lock(mu_);
     gen = generation_;
@@ -91,7 +101,8 @@ class InProcessTransport : public HidTransport {
   }
 
   std::shared_ptr<VirtualDevice> device_;
-  const QString path_;
+  QString path_;   // under mu_
+  const std::function<QString()> nextPath_;
   int listenerId_ = 0;
   mutable std::mutex mu_;
   bool open_ = false;
@@ -103,9 +114,12 @@ class InProcessTransport : public HidTransport {
 // open at a time.
 class InProcessBus : public HidTransport {
  public:
-  explicit InProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices) {
+  InProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices, BusPaths paths)
+      : nextNumber_(static_cast<int>(devices.size())) {
+    std::function<QString()> next;
+    if (paths == BusPaths::NewAtEachArrival) next = [this] { return InProcessBusPath(nextNumber_++); };
     for (std::size_t i = 0; i < devices.size(); ++i)
-      parts_.push_back(std::make_unique<InProcessTransport>(devices[i], InProcessBusPath(static_cast<int>(i))));
+      parts_.push_back(std::make_unique<InProcessTransport>(devices[i], InProcessBusPath(static_cast<int>(i)), next));
   }
 
   std::vector<HidInterfaceInfo> Enumerate() override {
@@ -163,6 +177,7 @@ class InProcessBus : public HidTransport {
     return open_;
   }
 
+  std::atomic<int> nextNumber_;   // the number the next arrival gets (NewAtEachArrival)
   std::vector<std::unique_ptr<InProcessTransport>> parts_;
   mutable std::mutex mu_;
   HidTransport* open_ = nullptr;
@@ -172,8 +187,9 @@ class InProcessBus : public HidTransport {
 
 QString InProcessBusPath(int index) { return QStringLiteral("inproc:%1").arg(index); }
 
-std::unique_ptr<HidTransport> MakeInProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices) {
-  return std::make_unique<InProcessBus>(devices);
+std::unique_ptr<HidTransport> MakeInProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices,
+                                               BusPaths paths) {
+  return std::make_unique<InProcessBus>(devices, paths);
 }
 
 std::unique_ptr<HidTransport> MakeInProcessTransport(std::shared_ptr<VirtualDevice> device) {

@@ -20,8 +20,11 @@ std::unique_ptr<HidTransport> MakeInProcessTransport(std::shared_ptr<VirtualDevi
 // Several devices on one bus, as several converters behind USB: device i is
 // listed as InProcessBusPath(i) while it is plugged in, and opening a path
 // reaches that device only. A device unplugged from the start arrives at its
-// Replug.
+// Replug. With BusPaths::NewAtEachArrival a device gets the next unused path
+// each time it arrives (a restart too), as USB gives hidraw nodes.
+enum class BusPaths { Fixed, NewAtEachArrival };
 QString InProcessBusPath(int index);   // "inproc:0", "inproc:1", ...
-std::unique_ptr<HidTransport> MakeInProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices);
+std::unique_ptr<HidTransport> MakeInProcessBus(const std::vector<std::shared_ptr<VirtualDevice>>& devices,
+                                               BusPaths paths = BusPaths::Fixed);
 
 }  // namespace dalvo::vdev

@@ -110,8 +110,9 @@ class CommandLine {
   Q_DECLARE_TR_FUNCTIONS(CommandLine)
 
  public:
-  CommandLine(const Command& command, const QStringList& args, const QCommandLineParser& parser, const Output& out)
-      : command_(command), args_(args), parser_(parser), out_(out), session_(out) {
+  CommandLine(const Command& command, const QStringList& args, const QCommandLineParser& parser, const Output& out,
+              const TransportFactory& usbTransport)
+      : command_(command), args_(args), parser_(parser), out_(out), session_(out, usbTransport) {
     session_.setVerbose(CurrentVerbosity() == Verbosity::Verbose);
   }
   int Run() {
@@ -936,7 +937,9 @@ QString CommandsHelp() {
   return out + ExitCodesHelp();
 }
 
-int RunCommand(const QStringList& arguments) {
+int RunCommand(const QStringList& arguments) { return RunCommand(arguments, {}); }
+
+int RunCommand(const QStringList& arguments, const TransportFactory& usbTransport) {
   const bool json = arguments.contains(QStringLiteral("--json"));
   const Output out(json);
   // The command: the first argument that is not an option (IsCommandLine).
@@ -988,7 +991,7 @@ int RunCommand(const QStringList& arguments) {
     return UsageError(out, text, tryHelp);
   }
   InstallInterruptHandler();
-  CommandLine line(*command, args, parser, out);
+  CommandLine line(*command, args, parser, out, usbTransport);
   return line.Run();
 }
 

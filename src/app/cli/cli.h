@@ -4,6 +4,10 @@
 // many converters one after the other.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "device/hid_transport.h"
 
 namespace dalvo::cli {
 
@@ -17,5 +21,11 @@ QString CommandsHelp();
 // Runs the command the arguments name (a QCoreApplication exists) and returns
 // the process exit code.
 int RunCommand(const QStringList& arguments);
+
+// The same with another transport in place of USB (hidapi): what a command
+// without --device tcp:... works on. Tests run commands on emulated converters
+// on an in-process bus with it.
+using TransportFactory = std::function<std::unique_ptr<HidTransport>()>;
+int RunCommand(const QStringList& arguments, const TransportFactory& usbTransport);
 
 }  // namespace dalvo::cli

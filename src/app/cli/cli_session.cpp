@@ -61,7 +61,8 @@ void InstallInterruptHandler() {
   std::signal(SIGTERM, OnInterrupt);
 }
 
-Session::Session(const Output& out) : out_(out) {}
+Session::Session(const Output& out, std::function<std::unique_ptr<HidTransport>()> usbTransport)
+    : out_(out), usbTransport_(std::move(usbTransport)) {}
 
 Session::~Session() {
   out_.SetSideFailure({});
@@ -91,7 +92,7 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
     if (!transport) return out_.Fail(kExitUsage, QStringLiteral("--device %1: %2").arg(deviceOption, error));
     // The virtual link has one interface: its device is the one named.
   } else {
-    transport = MakeHidapiTransport();
+    transport = usbTransport_ ? usbTransport_() : MakeHidapiTransport();
     picked = deviceOption;
     pickedSerial_ = PickedSerial(deviceOption);
     if (!pickedSerial_.isNull() && pickedSerial_.isEmpty())

@@ -35,7 +35,8 @@ void InstallInterruptHandler();
 class Session : public QObject {
   Q_OBJECT
  public:
-  explicit Session(const Output& out);
+  // usbTransport: what stands for USB (null: hidapi).
+  explicit Session(const Output& out, std::function<std::unique_ptr<HidTransport>()> usbTransport = {});
   ~Session() override;
 
   // Makes the transport the --device option names and opens the device it
@@ -105,6 +106,7 @@ class Session : public QObject {
   void CancelJob();
 
   const Output& out_;
+  std::function<std::unique_ptr<HidTransport>()> usbTransport_;
   Pacing pacing_;
   std::unique_ptr<DeviceLink> link_;
   std::unique_ptr<DeviceWorker> worker_;
