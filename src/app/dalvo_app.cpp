@@ -13,6 +13,7 @@
 #include "app/cli/cli.h"
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
+#include "app/startup_probe.h"
 #include "common/app_paths.h"
 #include "device/frame_trace.h"
 #include "device/transports.h"
@@ -222,7 +223,9 @@ int CDalvoApp::Run(int argc, char** argv) {
   InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(options.paths.settingsDir)));
   options.startupNote = copy.Text();
   CDalvoDlg dlg(std::move(options));
-  dlg.Startup();
+  InstallStartupProbe(&dlg);
+  // The window shows first; the device is searched for and read once it is painted.
+  dlg.Startup(CDalvoDlg::DeviceSteps::AfterFirstPaint);
   dlg.show();
   return app.exec();
 }

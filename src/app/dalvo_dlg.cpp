@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "app/about_dlg.h"
 #include "app/converters.h"
@@ -30,6 +31,10 @@ QString MainWindowTitle() {
 }
 
 namespace {
+// The device steps of the program's start run at the latest this long after
+// Startup, painted or not (ms).
+constexpr int kDeviceStepsLatestMs = 500;
+
 std::unique_ptr<HidTransport> TransportOrUsb(std::unique_ptr<HidTransport> t) {
   return t ? std::move(t) : MakeDefaultTransport();
 }
@@ -134,7 +139,7 @@ void CDalvoDlg::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void CDalvoDlg::Startup() {
+void CDalvoDlg::Startup(DeviceSteps when) {
   if (started_) return;
   started_ = true;
   auto setText = [this](int id, const QString& t) { Ctl<QLineEdit>(this, id)->setText(t); };
@@ -237,6 +242,32 @@ void CDalvoDlg::Startup() {
   if (registerNotifications_ && !registerNotifications_())
     ctx_.dialogs->ShowMessage(this, tr("RegisterDevice Err!"), tr("DMX512+UART+MIDI Config"),
                               UserDialogs::Icon::Error);
+  if (when == DeviceSteps::Now) {
+    RunDeviceSteps();
+    return;
+  }
+  // Steps 27-31 once the window has been painted (the paint of its content
+  // comes with the first expose); a window that is not painted soon (started
+  // minimised) gets them after half a second all the same. Hot-plug
+  // notifications that come meanwhile find no device open and search as usual.
+  deviceStepsPending_ = true;
+  content_->installEventFilter(this);
+  QTimer::singleShot(kDeviceStepsLatestMs, this, [this] { RunDeviceSteps(); });
+}
+
+bool CDalvoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::Paint && deviceStepsPending_) {
+    content_->removeEventFilter(this);
+    // After this paint has reached the screen.
+    QTimer::singleShot(0, this, [this] { RunDeviceSteps(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CDalvoDlg::RunDeviceSteps() {
+  if (deviceStepsDone_ || worker_.stopRequested()) return;   // done, or the window has closed
+  deviceStepsDone_ = true;
+  deviceStepsPending_ = false;
   // 27. Search and open the device, and (step 31) read its settings. A device on
   // the virtual link whose first connection is still being made is searched for
   // when that has ended: the window does not wait for it.

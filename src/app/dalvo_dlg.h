@@ -49,7 +49,14 @@ class CDalvoDlg : public QMainWindow {
   ~CDalvoDlg() override;
 
   // The start-up sequence (the dialog's initialisation); call once before show().
-  void Startup();
+  // The device steps (the search, the worker, the read of the device's
+  // settings, a note about an older Setting.ini) run at once (Now), or, for the
+  // program's own start, once the window has been painted for the first time
+  // (AfterFirstPaint): the window shows without waiting for the device.
+  enum class DeviceSteps { Now, AfterFirstPaint };
+  void Startup(DeviceSteps when = DeviceSteps::Now);
+  // Whether the device steps have run.
+  bool deviceStepsDone() const { return deviceStepsDone_; }
 
   WindowContext& context() { return ctx_; }
   DeviceLink& link() { return link_; }
@@ -80,6 +87,7 @@ class CDalvoDlg : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -96,6 +104,9 @@ class CDalvoDlg : public QMainWindow {
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   bool started_ = false;
+  void RunDeviceSteps();
+  bool deviceStepsPending_ = false;   // waiting for the first paint
+  bool deviceStepsDone_ = false;
   bool createSettingsDir_ = false;  // installed: Setting.ini's folder may not exist yet
   QString startupNote_;
 

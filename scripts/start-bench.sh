@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# start-bench.sh [RUNS]: start to visible window and resident memory of the
+# tool against a bare Qt window with one label (and one of the tool's size),
+# started in turn, under Xvfb when there is no display. Prints the medians and
+# the ratios. Needs a built tree (scripts/build.sh build) and Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build build --target start_bench >/dev/null
+bench=build/benchmarks/start/start_bench
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bench" "${1:-20}"
+fi
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$bench" "${1:-20}"
