@@ -100,20 +100,25 @@ step_sources() {
 
 step_qt() {
   step qt
-  if [ ! -f "$qtdir/CMakeCache.txt" ]; then
-    # The tool needs no D-Bus, SQL, printing, XML, images beyond PNG, TLS or tablets.
-    # Debian's qtbase source leaves out the Wacom tablet headers (src/3rdparty/wintab):
-    # without tabletevent the Windows plugin does not need them. OpenGL stays on:
-    # Qt 6.4's Windows plugin does not build without it (MinGW brings opengl32).
-    cmake -S "$qtsrc" -B "$qtdir" -G Ninja -Wno-dev \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$qtdir" \
-      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
-      -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-      -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
-      -DFEATURE_vulkan=OFF -DFEATURE_openssl=OFF -DFEATURE_direct2d=OFF \
+  # The tool needs no D-Bus, SQL, printing, XML, images beyond PNG, TLS or tablets.
+  # Debian's qtbase source leaves out the Wacom tablet headers (src/3rdparty/wintab):
+  # without tabletevent the Windows plugin does not need them. OpenGL stays on:
+  # Qt 6.4's Windows plugin does not build without it (MinGW brings opengl32).
+  # Without Direct2D, Qt 6.4's Gui leaves out the DirectWrite font database that
+  # the Windows plugin asks for when directwrite3 is on: it is turned off too (the
+  # plugin then uses the GDI font database).
+  local flags=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX="$qtdir"
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON
+    -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_vulkan=OFF -DFEATURE_openssl=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF)
+  # Configured again when the options above have changed since the last run.
+  if [ ! -f "$qtdir/CMakeCache.txt" ] || [ "$(cat "$qtdir/dalvo-configure-options" 2>/dev/null)" != "${flags[*]}" ]; then
+    cmake -S "$qtsrc" -B "$qtdir" -G Ninja -Wno-dev "${flags[@]}" \
       >"$cache/qt-configure.log" 2>&1 || { tail -40 "$cache/qt-configure.log" >&2; exit 1; }
+    printf '%s' "${flags[*]}" >"$qtdir/dalvo-configure-options"
   fi
   cmake --build "$qtdir" -j"$jobs" --target Core Gui Widgets Network Test EntryPointImplementation \
     QWindowsIntegrationPlugin QOffscreenIntegrationPlugin QWindowsVistaStylePlugin
