@@ -687,11 +687,17 @@ void CommandLineTest::restoreEachUnitPluggedIn() {
   wrong = expectUnit("0001", "Lum-Ser", "skipped: already done");
   QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
+#if defined(Q_OS_UNIX)
   ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
   QVERIFY(tool.waitForFinished(30000));
   QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
   QCOMPARE(NextLine(tool, 1000), QString("Done 2, failed 1, skipped 2."));
   QCOMPARE(tool.exitCode(), 7);   // the failure was a refusal
+#else
+  // Ctrl+C is sent with a signal (POSIX) here: the loop is ended without its summary.
+  tool.kill();
+  QVERIFY(tool.waitForFinished(30000));
+#endif
   const vdev::StoredState a = DeviceState(masterState), b = DeviceState(state);
   QCOMPARE(b.serial, a.serial);
   QCOMPARE(b.switches, a.switches);
