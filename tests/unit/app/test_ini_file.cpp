@@ -230,9 +230,11 @@ TEST(BoundedFile, OnlyRegularFilesUpToTheirKindsSizeAreRead) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_TRUE(f.resize(100 * 1000 * 1000));
   }
+#if defined(Q_OS_UNIX)
   const QString fifo = dir.filePath("pipe.ini");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);   // opening it would wait for a writer
   const QString escaped = dir.filePath("a\x1B[2Jb.ini");
+#endif
 
   struct Case {
     QString path;
@@ -243,8 +245,10 @@ TEST(BoundedFile, OnlyRegularFilesUpToTheirKindsSizeAreRead) {
       {atLimit, FileCheck::Result::Ok, ""},
       {above, FileCheck::Result::TooLarge, "262145 bytes"},
       {huge, FileCheck::Result::TooLarge, "100000000 bytes"},
+#if defined(Q_OS_UNIX)
       {fifo, FileCheck::Result::NotRegular, "not a regular file"},
       {QStringLiteral("/dev/zero"), FileCheck::Result::NotRegular, "not a regular file"},
+#endif
       {dir.path(), FileCheck::Result::NotRegular, "not a regular file"},
       {dir.filePath("missing.ini"), FileCheck::Result::Missing, "does not exist"},
   };
@@ -268,12 +272,14 @@ TEST(BoundedFile, OnlyRegularFilesUpToTheirKindsSizeAreRead) {
     EXPECT_TRUE(error.contains(QString::fromLatin1(c.says))) << error.toStdString();
     EXPECT_EQ(iniError, error);
   }
-  // A name is shown with visible escapes.
+#if defined(Q_OS_UNIX)
+  // A name is shown with visible escapes (Windows allows no control characters in names).
   WriteAll(escaped, QByteArray(max + 1, ' '));
   QString error;
   EXPECT_FALSE(IniFile::Load(escaped, nullptr, FileKind::Backup, &error).Has("A", "x"));
   EXPECT_TRUE(error.contains("a\\x1B[2Jb.ini")) << error.toStdString();
   EXPECT_FALSE(error.contains(QChar(0x1B)));
+#endif
 }
 
 TEST(IniFile, SettingAKeyLeavesAFileThatCannotBeReadAsItIs) {

@@ -87,9 +87,13 @@ TEST(FirmwareImage, LoadReadsTheWholeFileAndTexts) {
 TEST(FirmwareImage, AFileThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
   QTemporaryDir dir;
   // A pipe would hold the window or the command in its open until a writer came.
+  QStringList paths{dir.path()};
+#if defined(Q_OS_UNIX)
   const QString fifo = dir.filePath("Lum-Ser.kro");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+  paths << fifo << QStringLiteral("/dev/zero");
+#endif
+  for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());
     EXPECT_EQ(CheckFirmwareFile(path).result, FirmwareChoice::Result::NotAFile);
     const FirmwareLoad load = LoadFirmwareImage(path);

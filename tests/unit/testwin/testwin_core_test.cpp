@@ -94,15 +94,19 @@ TEST(SceneFile, APipeADeviceOrAFileFarTooLargeIsRefusedNamingIt) {
   QTemporaryDir dir;
   AppState s;
   for (auto& v : s.dmx) v = 0x55;
-  const QString fifo = dir.filePath("pipe.dmx");   // opening it would hang the window
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const QString large = dir.filePath("video.dmx");
   {
     QFile f(large);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_TRUE(f.resize(1024 * 1024 + 1));
   }
-  for (const QString& path : {fifo, QStringLiteral("/dev/zero"), large}) {
+  QStringList paths{large};
+#if defined(Q_OS_UNIX)
+  const QString fifo = dir.filePath("pipe.dmx");   // opening it would hang the window
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  paths << fifo << QStringLiteral("/dev/zero");
+#endif
+  for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());
     QString error;
     EXPECT_EQ(LoadSceneFile(path, s.dmx, &error), -1);
