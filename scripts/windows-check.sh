@@ -90,7 +90,7 @@ run() {
 # same LABEL ARGS...: the command by both programs; the exit codes and the
 # standard output must be equal. FILE arguments are given as @NAME and become
 # linux-NAME and windows-NAME in the work folder (a Windows path for the
-# Windows program).
+# Windows program); where the output names the file, both read @NAME.
 same() {
   local label=$1; shift
   local largs=() wargs=() a
@@ -104,6 +104,15 @@ same() {
   done
   run "linux-$label" "$linux/src/app/dalvo-config" "${largs[@]}" --device "tcp:127.0.0.1:$port"
   run "windows-$label" "$wine" "$out/src/app/dalvo-config.exe" "${wargs[@]}" --device "tcp:127.0.0.1:$port"
+  # A file named in the output is named as each program was given it.
+  for a in "$@"; do
+    if [[ $a == @* ]]; then
+      local lp=$work/linux-${a#@} wp
+      wp=$(winpath "$work/windows-${a#@}")
+      sed -i "s|$lp|$a|g" "$work/linux-$label.out" "$work/linux-$label.err"
+      sed -i "s|${wp//\\/\\\\}|$a|g" "$work/windows-$label.out" "$work/windows-$label.err"
+    fi
+  done
   local lrc wrc
   lrc=$(cat "$work/linux-$label.rc"); wrc=$(cat "$work/windows-$label.rc")
   printf '  %-28s linux exit %-3s windows exit %-3s' "$label" "$lrc" "$wrc"
@@ -169,7 +178,7 @@ check_cli() {
 check_window() {
   note "window: dalvo-config.exe on the offscreen platform against the Linux virtual device"
   build_env
-  mkdir -p "$work/window" && rm -f "$work/window/"*
+  rm -rf "$work/window" && mkdir -p "$work/window"
   local saved_work=$work
   work=$work/window
   start_device || { work=$saved_work; return; }
@@ -177,10 +186,10 @@ check_window() {
   (cd "$work" && QT_QPA_PLATFORM=offscreen "$wine" "$out/src/app/dalvo-config.exe" --device "tcp:127.0.0.1:$port" \
      --trace "$(winpath "$trace")" >"$work/window.out" 2>&1) &
   local pid=$!
-  # The window reads the device's identity and settings when it finds it.
+  # The window reads the device's settings when it has found it.
   local seen=0
   for _ in $(seq 150); do
-    if [ -s "$trace" ] && [ "$(grep -c '^' "$trace")" -ge 4 ]; then seen=1; break; fi
+    if [ -s "$trace" ] && grep -q ' <- ' "$trace"; then seen=1; break; fi   # an answer of the device
     sleep 0.2
   done
   sleep 1
@@ -224,7 +233,7 @@ check_package() {
      --trace "$(winpath "$trace")" >"$fresh/window.out" 2>&1) &
   local pid=$! seen=0
   for _ in $(seq 200); do
-    if [ -s "$trace" ] && [ "$(grep -c '^' "$trace")" -ge 4 ]; then seen=1; break; fi
+    if [ -s "$trace" ] && grep -q ' <- ' "$trace"; then seen=1; break; fi   # an answer of the device
     sleep 0.2
   done
   [ $seen = 1 ] && echo "  the window (Windows platform plugin) read the device: $(grep -c '^' "$trace") trace lines" ||
