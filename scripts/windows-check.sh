@@ -41,10 +41,15 @@ start_wine() {
 }
 stop_wine() { wineserver -k 2>/dev/null || true; }
 
+# Wine passes no environment variable whose name begins with QT_ to a Windows
+# program: QT_QPA_PLATFORM=offscreen (the tests' CTest property, and the window
+# check) goes into the prefix's own environment instead. Qt finds its plugins
+# beside its DLLs (qt/plugins).
 build_env() {
   WINEPATH="$(winpath "$cache/qt/bin");$(winpath "$cache/prefix/bin");$(winpath "$gcc_dir");$(winpath "$pthread_dir")"
   export WINEPATH
-  export QT_PLUGIN_PATH; QT_PLUGIN_PATH=$(winpath "$cache/qt/plugins")
+  "$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d offscreen /f >/dev/null 2>&1 ||
+    bad "could not set QT_QPA_PLATFORM in the wine prefix"
 }
 
 check_tests() {
@@ -183,7 +188,7 @@ check_window() {
   work=$work/window
   start_device || { work=$saved_work; return; }
   local trace=$work/trace.txt
-  (cd "$work" && QT_QPA_PLATFORM=offscreen "$wine" "$out/src/app/dalvo-config.exe" --device "tcp:127.0.0.1:$port" \
+  (cd "$work" && "$wine" "$out/src/app/dalvo-config.exe" --device "tcp:127.0.0.1:$port" \
      --trace "$(winpath "$trace")" >"$work/window.out" 2>&1) &
   local pid=$!
   # The window reads the device's settings when it has found it.
