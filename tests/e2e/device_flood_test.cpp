@@ -38,6 +38,9 @@ class DeviceFloodTest : public QObject {
 
  private slots:
   void memoryStaysFlatAndTheDeviceKeepsServing() {
+#if !defined(Q_OS_LINUX)
+    QSKIP("the device program's resident memory is read from /proc");
+#endif
     QProcess device;
     device.setProgram(e2e::VirtualDeviceProgram());
     device.setArguments({"--listen", "127.0.0.1:0"});
