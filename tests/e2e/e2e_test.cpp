@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -115,11 +116,16 @@ class EndToEndTest : public QObject {
       QTest::addRow("stray argument%s", where) << QStringList{"extra"} << 2 << "" << "extra" << display;
       QTest::addRow("trace file in a missing folder%s", where)
           << QStringList{"--trace", "/nonexistent-dalvo-folder/trace.txt"} << 2 << ""
-          << "--trace: Cannot write the frame trace to /nonexistent-dalvo-folder/trace.txt: " << display;
-      // The window without a display: one line that says so, not Qt's abort.
+          << QStringLiteral("--trace: Cannot write the frame trace to %1: ")
+                 .arg(QDir::toNativeSeparators(QStringLiteral("/nonexistent-dalvo-folder/trace.txt")))
+          << display;
+#if !defined(Q_OS_WIN)
+      // The window without a display: one line that says so, not Qt's abort
+      // (Windows always has one).
       if (!display)
         QTest::addRow("window, no display") << QStringList{} << 1 << ""
                                             << "no display to open the window on" << display;
+#endif
       // Qt's own options stay Qt's.
       QTest::addRow("qt option%s", where)
           << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config 1.7.0" << ""
