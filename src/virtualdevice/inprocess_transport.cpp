@@ -88,6 +88,7 @@ class InProcessTransport : public HidTransport {
     std::lock_guard lock(mu_);
     callback_ = std::move(callback);
   }
+  bool reportsPresence() const override { return true; }
 
  private:
   QString path() const {
@@ -170,6 +171,7 @@ class InProcessBus : public HidTransport {
   void SetPresenceCallback(PresenceCallback callback) override {
     for (const auto& part : parts_) part->SetPresenceCallback(callback);
   }
+  bool reportsPresence() const override { return true; }
 
  private:
   HidTransport* Opened() const {

@@ -70,6 +70,9 @@ TEST(AppPaths, TheRuleChoosesPortableOrInstalledFolders) {
 }
 
 TEST(AppPaths, TheProcessTakesXdgFoldersFromTheEnvironment) {
+#if defined(Q_OS_WIN)
+  GTEST_SKIP() << "the XDG folders are the freedesktop rule";
+#endif
   QTemporaryDir dir;
   const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_CONFIG_HOME", dir.filePath("cfg").toLocal8Bit());

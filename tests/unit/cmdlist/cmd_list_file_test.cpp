@@ -93,7 +93,12 @@ TEST_F(CmdListFileTest, ImportReadsPrivateProfileValues) {
 }
 
 TEST_F(CmdListFileTest, NonAsciiRemarkUsesTheAnsiCodePage) {
-  ASSERT_EQ(AnsiCodePageName(), "GBK");
+  // GBK, the device family's code page (on Windows the system's is the default).
+  struct Gbk {
+    QString before = AnsiCodePageName();
+    Gbk() { SetAnsiCodePageName(QStringLiteral("GBK")); }
+    ~Gbk() { SetAnsiCodePageName(before); }
+  } gbk;
   const QString path = Path("gbk.ini");
   CmdListRows rows;
   rows[4] = {"01", "5", "1", QString::fromUtf8("水泵 2"), false};

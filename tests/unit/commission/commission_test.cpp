@@ -205,7 +205,11 @@ TEST(BackupFile, FilesThatAreNoFilesOrTooLargeAreRefusedBeforeReading) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_TRUE(f.resize(100 * 1000 * 1000));
   }
-  for (const QString& path : {huge, QStringLiteral("/dev/zero"), dir.path()}) {
+  QStringList paths{huge, dir.path()};
+#if defined(Q_OS_UNIX)
+  paths << QStringLiteral("/dev/zero");
+#endif
+  for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());
     DeviceBackup b;
     QString error;
