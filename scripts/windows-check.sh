@@ -59,7 +59,9 @@ check_tests() {
   mkdir -p "$work"
   local start
   start=$(date +%s)
-  ctest --test-dir "$out" --output-on-failure --timeout 900 -j1 "$@" >"$log" 2>&1
+  # DALVO_CTEST_ARGS: more arguments for CTest (-R, -E ...).
+  # shellcheck disable=SC2086
+  ctest --test-dir "$out" --output-on-failure --timeout 900 -j1 ${DALVO_CTEST_ARGS:-} >"$log" 2>&1
   local rc=$?
   grep -E "tests passed|Test +#|The following tests" "$log" | sed 's/^/  /'
   grep -A100 "The following tests FAILED" "$log" | tail -n +2 | sed 's/^/  failed: /'

@@ -394,8 +394,10 @@ class CmdListEditorTest : public QObject {
     QTest::newRow("utf-16 without mark")
         << QByteArray(reinterpret_cast<const char*>(u"[CMD_LIST]\r\nCmdLine1=55 AA\r\n"), 2 * 27) << notAList;
     QTest::newRow("missing") << QByteArray() << "missing.ini does not exist.";
+#if defined(Q_OS_UNIX)
     // Refused before it is read (a device file would be read without end).
     QTest::newRow("device file") << QByteArray() << "/dev/zero is not a regular file";
+#endif
   }
   void importRefusesFilesThatAreNoList() {
     QFETCH(QByteArray, content);
