@@ -149,16 +149,18 @@ class CommandLineTest : public QObject {
     QTest::newRow("unreadable list file")
         << QStringList{"burn", "/nonexistent/l.ini", "--device", closed} << 8 << "" << "l.ini";
     QTest::newRow("missing image") << QStringList{"upgrade", "/nonexistent/Lum-Ser.kro"} << 8 << "" << "Read File Err";
-    // Refused before a byte is read (a device file would be read without end).
-    QTest::newRow("restore from a device file")
-        << QStringList{"restore", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero is not a regular file";
     QTest::newRow("restore from a 100 MB file")
         << QStringList{"restore", files_.filePath("huge.ini"), "--device", closed} << 8 << ""
         << "huge.ini is too large for a device backup (100000000 bytes";
+#if defined(Q_OS_UNIX)
+    // Refused before a byte is read (a device file would be read without end).
+    QTest::newRow("restore from a device file")
+        << QStringList{"restore", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero is not a regular file";
     QTest::newRow("write a group from a device file")
         << QStringList{"write", "serial", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero";
     QTest::newRow("burn a device file") << QStringList{"burn", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero";
     QTest::newRow("upgrade from a device file") << QStringList{"upgrade", "/dev/zero"} << 8 << "" << "/dev/zero";
+#endif
     QTest::newRow("nobody at the address")
         << QStringList{"info", "--device", closed, "--wait", "0"} << 3 << "" << "cannot be reached";
     QTest::newRow("json error object")

@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <vector>
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "app/cli/cli_output.h"
 #include "app/cli/cli_session.h"
@@ -940,6 +944,14 @@ QString CommandsHelp() {
 int RunCommand(const QStringList& arguments) { return RunCommand(arguments, {}); }
 
 int RunCommand(const QStringList& arguments, const TransportFactory& usbTransport) {
+#if defined(Q_OS_WIN)
+  // Standard input and output carry files ("-") and lines byte for byte, as on
+  // Linux: in the C runtime's text mode a "\n" written became "\r\n" (a
+  // backup's own "\r\n" lines "\r\r\n"), and a read stopped at a 0x1A byte.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   const bool json = arguments.contains(QStringLiteral("--json"));
   const Output out(json);
   // The command: the first argument that is not an option (IsCommandLine).
