@@ -222,7 +222,8 @@ class CommandLineTest : public QObject {
     const QString trace = dir.filePath("read.trace");
     r = Run({"read", "serial", "--json", "--device", dev, "--trace", trace});
     EXPECT_RUN(r, 0);
-    const QString traced = QString::fromUtf8(ReadFile(trace));
+    // A text file: its lines end as the system's text files do ("\r\n" on Windows).
+    const QString traced = QString::fromUtf8(ReadFile(trace)).remove(u'\r');
     QVERIFY2(traced.contains(QRegularExpression("\\n\\S+Z +[0-9.]+ -> CMD_READ_SERIAL 22 00 \\| 10 19\\n")), qPrintable(traced));
     QVERIFY2(traced.contains(QRegularExpression("<- CMD_READ_SERIAL\\+0x80 A2 1E 00 1C [0-9A-F ]+\\| [0-9A-F]{2} [0-9A-F]{2}\\n")),
              qPrintable(traced));
