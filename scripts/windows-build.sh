@@ -155,7 +155,13 @@ step_package() {
   step package
   local dest=$repo/$out/package
   rm -rf "$dest"
-  DESTDIR='' cmake --install "$out" --prefix "$dest/dalvo-config" --strip >/dev/null
+  DESTDIR='' cmake --install "$out" --prefix "$dest/install" --strip >/dev/null
+  # One flat folder, as Windows programs are given (the programs beside their
+  # DLLs, platforms\, styles\ and translations\ beside them).
+  mv "$dest/install/${DALVO_INSTALL_BINDIR:-bin}" "$dest/dalvo-config" && rm -rf "$dest/install"
+  # --strip covers the programs only: the DLLs installed as files (Qt's, the
+  # MinGW runtime's) carry their symbols too.
+  find "$dest/dalvo-config" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
   local zipfile
   zipfile="$dest/dalvo-config-$(sed -n 's/^project(dalvo-config VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x64.zip"
   (cd "$dest" && zip -qr9 "$zipfile" dalvo-config)
