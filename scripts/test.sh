@@ -30,7 +30,10 @@ echo "== TSan build =="
 scripts/build.sh build-tsan thread dalvo-virtual-device
 mapfile -t tsan_tests < <(ctest --test-dir build-tsan -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
 scripts/build.sh build-tsan thread "${tsan_tests[@]}"
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L tsan
+# One at a time: these tests wait on real timeouts, and two ThreadSanitizer
+# programs (with the device programs they start) on 2 cores ran some of them
+# past their limits. Together they take about a minute and a half.
+ctest --test-dir build-tsan --output-on-failure -j1 -L tsan
 
 echo "== fuzz targets (5 s each) =="
 scripts/fuzz.sh 5

@@ -208,6 +208,7 @@ check_window() {
   if [ $seen = 1 ]; then echo "  frame trace of the window: $(grep -c '^' "$trace") lines, first: $(head -1 "$trace" | tr -d '\r')"; else bad "the window did not talk to the device"; fi
   [ -f "$work/Setting.ini" ] || [ -d "$work/Scene" ] && echo "  it made its files in the start folder: $(ls "$work" | tr '\n' ' ')"
   kill $pid 2>/dev/null; wait $pid 2>/dev/null
+  stop_wine   # the window itself: killing the shell above leaves the wine process
   stop_device
   work=$saved_work
 }
