@@ -250,14 +250,12 @@ void CDalvoDlg::Startup(DeviceSteps when) {
   // comes with the first expose); a window that is not painted soon (started
   // minimised) gets them after half a second all the same. Hot-plug
   // notifications that come meanwhile find no device open and search as usual.
-  deviceStepsPending_ = true;
   content_->installEventFilter(this);
   QTimer::singleShot(kDeviceStepsLatestMs, this, [this] { RunDeviceSteps(); });
 }
 
 bool CDalvoDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == content_ && event->type() == QEvent::Paint && deviceStepsPending_) {
-    content_->removeEventFilter(this);
+  if (watched == content_ && event->type() == QEvent::Paint && !deviceStepsDone_) {
     // After this paint has reached the screen.
     QTimer::singleShot(0, this, [this] { RunDeviceSteps(); });
   }
@@ -267,7 +265,7 @@ bool CDalvoDlg::eventFilter(QObject* watched, QEvent* event) {
 void CDalvoDlg::RunDeviceSteps() {
   if (deviceStepsDone_ || worker_.stopRequested()) return;   // done, or the window has closed
   deviceStepsDone_ = true;
-  deviceStepsPending_ = false;
+  content_->removeEventFilter(this);   // when it waited for the first paint
   // 27. Search and open the device, and (step 31) read its settings. A device on
   // the virtual link whose first connection is still being made is searched for
   // when that has ended: the window does not wait for it.

@@ -105,7 +105,6 @@ class CDalvoDlg : public QMainWindow {
   QWidget* content_ = nullptr;
   bool started_ = false;
   void RunDeviceSteps();
-  bool deviceStepsPending_ = false;   // waiting for the first paint
   bool deviceStepsDone_ = false;
   bool createSettingsDir_ = false;  // installed: Setting.ini's folder may not exist yet
   QString startupNote_;

@@ -261,18 +261,16 @@ int Session::FailSeveral(const std::vector<HidInterfaceInfo>& units) {
 }
 
 bool Session::FindPickedSerial() {
-  const auto family = FamilyInterfaces(link_->transport().Enumerate());
-  const HidInterfaceInfo* same = nullptr;
-  int count = 0;
-  for (const HidInterfaceInfo& info : family) {
-    if (info.serialNumber == pickedSerial_) {
-      same = &info;
-      ++count;
-    }
-  }
-  if (count != 1) return false;
-  link_->setPathFilter(same->path);
+  const std::optional<HidInterfaceInfo> unit = OnlyUnitWithSerial(pickedSerial_);
+  if (!unit) return false;
+  link_->setPathFilter(unit->path);
   return link_->FindDevice().opened;
+}
+
+std::optional<HidInterfaceInfo> Session::OnlyUnitWithSerial(const QString& serial) {
+  const Selection s = SelectDevice(link_->transport().Enumerate(), QStringLiteral("serial:") + serial);
+  if (s.kind != Selection::Kind::One) return std::nullopt;
+  return s.chosen;
 }
 
 void Session::OnArrived(const QString& path) {
@@ -288,16 +286,8 @@ void Session::OnArrived(const QString& path) {
   if (!link_->deviceOpen() && !serial_.isEmpty()) {
     // A USB device that restarts (into its loader, or back) may come back
     // under another path: the one with the same serial number is ours.
-    const auto family = FamilyInterfaces(link_->transport().Enumerate());
-    const HidInterfaceInfo* same = nullptr;
-    int count = 0;
-    for (const HidInterfaceInfo& info : family) {
-      if (info.serialNumber == serial_) {
-        same = &info;
-        ++count;
-      }
-    }
-    if (count == 1 && same->path.compare(path, Qt::CaseInsensitive) == 0) {
+    const std::optional<HidInterfaceInfo> same = OnlyUnitWithSerial(serial_);
+    if (same && same->path.compare(path, Qt::CaseInsensitive) == 0) {
       link_->setPathFilter(same->path);
       link_->FindDevice();
     }

@@ -99,6 +99,9 @@ class Session : public QObject {
   bool StartTrace(const QString& traceOption, QString* error);
   int FailSeveral(const std::vector<HidInterfaceInfo>& units);
   bool FindPickedSerial();
+  // The one converter of the family with this serial number (none when there
+  // is none, or several).
+  std::optional<HidInterfaceInfo> OnlyUnitWithSerial(const QString& serial);
   void OnArrived(const QString& path);
   void OnRemoved(const QString& path);
   void OnUnreachable(const QString& path, const QString& problem);

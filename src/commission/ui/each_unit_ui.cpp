@@ -244,7 +244,7 @@ int EachUnitUi::EachJob() {
     ctx_.worker->CompareAndSetRunState(kRunEachRestore, kRunIdle);
     return DeviceWorker::kPauseDefault;
   }
-  const uint64_t token = token_;   // written before the run state was
+  const uint64_t token = token_.load();   // this loop's, written before the run state
   auto keepGoing = [this] { return JobGoesOn(); };
   auto post = [this, token](std::function<void()> fn) {
     ctx_.postToWindow([this, token, fn = std::move(fn)] {

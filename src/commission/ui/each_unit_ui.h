@@ -83,7 +83,7 @@ class EachUnitUi : public QObject {
   enum Phase { kNone, kRequested, kRunning };
   std::atomic<int> phase_{kNone};
   std::atomic<bool> cancel_{false};
-  uint64_t token_ = 0;   // the loop the window waits for
+  std::atomic<uint64_t> token_{0};   // the loop the window waits for (read by the worker)
 
   // Made on the window thread before the loop is requested, used by the worker
   // only while the loop runs.
