@@ -27,7 +27,7 @@ namespace dalvo {
 
 QString MainWindowTitle() {
   return CDalvoDlg::tr("DMX512+UART+MIDI Command Configuration Tool V1.7") + QStringLiteral("   ") +
-         QStringLiteral("https://dalvo-config.github.io");
+         QStringLiteral(DALVO_HOMEPAGE);
 }
 
 namespace {
