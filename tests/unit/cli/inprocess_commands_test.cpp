@@ -49,7 +49,11 @@ class InProcessCommandsTest : public QObject {
     f.close();
 
     QCOMPARE(cli::RunCommand({"dalvo-config", "upgrade", path, "--device", "serial:0002"}, bus), 0);
-    QVERIFY(b->restarts() >= 2);   // into its loader and back, each time under a new path
+    // Into its loader and back, each time under a new path. The hand-over asks
+    // the application to enter its loader again on every pass until the loader
+    // answers: a unit that takes as long to leave the bus as a pass lasts
+    // (20 ms here) can get the request twice and restart into its loader twice.
+    QVERIFY(b->restarts() >= 2);
     const std::vector<uint8_t> got = b->upgradeImage();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(got.data()), static_cast<qsizetype>(got.size())), image);
     QCOMPARE(b->mode(), uint8_t{16});   // back in its application
