@@ -8,9 +8,6 @@
 #if defined(Q_OS_LINUX)
 #include <libudev.h>
 #elif defined(Q_OS_WIN)
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <windows.h>
 #include <dbt.h>
 #include <initguid.h>
@@ -61,42 +58,62 @@ struct DeviceMonitor::Platform {
 
 #elif defined(Q_OS_WIN)
 
-// WM_DEVICECHANGE for the HID interface class, read from the window's messages.
-struct DeviceMonitor::Platform : QAbstractNativeEventFilter {
+// WM_DEVICECHANGE for the HID interface class, sent to a message-only window
+// of our own: the command line has no window, and the main window's handle is
+// not needed either. Qt's event loop dispatches the thread's messages, so the
+// window procedure runs on the thread that made the monitor.
+struct DeviceMonitor::Platform {
   DeviceMonitor* owner = nullptr;
+  HWND window = nullptr;
   HDEVNOTIFY handle = nullptr;
 
-  ~Platform() override {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
+  static constexpr const wchar_t* kClassName = L"DalvoDeviceMonitor";
+
+  ~Platform() {
     if (handle) UnregisterDeviceNotification(handle);
+    if (window) DestroyWindow(window);
+  }
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DEVICECHANGE) {
+      auto* self = reinterpret_cast<Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      if (self && self->OnDeviceChange(wParam, lParam)) return TRUE;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 
   bool Start(DeviceMonitor* o) {
     owner = o;
-    if (owner->nativeWindow_ == 0) return false;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW known{};
+    known.cbSize = sizeof known;
+    if (!GetClassInfoExW(instance, kClassName, &known)) {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = &Platform::WindowProc;
+      wc.hInstance = instance;
+      wc.lpszClassName = kClassName;
+      if (!RegisterClassExW(&wc)) return false;
+    }
+    window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!window) return false;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = GUID_DEVINTERFACE_HID;
-    handle = RegisterDeviceNotificationW(reinterpret_cast<HWND>(owner->nativeWindow_), &filter,
-                                         DEVICE_NOTIFY_WINDOW_HANDLE);
-    if (!handle) return false;
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    return true;
+    handle = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    return handle != nullptr;
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override {
-    if (type != "windows_generic_MSG") return false;
-    const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message != WM_DEVICECHANGE) return false;
-    if (msg->wParam != DBT_DEVICEARRIVAL && msg->wParam != DBT_DEVICEREMOVECOMPLETE) return false;
-    const auto* hdr = reinterpret_cast<const DEV_BROADCAST_HDR*>(msg->lParam);
+  bool OnDeviceChange(WPARAM event, LPARAM data) {
+    if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return false;
+    const auto* hdr = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
     if (!hdr || hdr->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return false;
     const auto* di = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(hdr);
     const QString path = QString::fromWCharArray(di->dbcc_name);
-    if (msg->wParam == DBT_DEVICEARRIVAL) emit owner->deviceArrived(path);
+    if (event == DBT_DEVICEARRIVAL) emit owner->deviceArrived(path);
     else emit owner->deviceRemoved(path);
-    if (result) *result = TRUE;
     return true;
   }
 };
@@ -126,8 +143,7 @@ struct DeviceMonitor::Platform {
 
 #endif
 
-DeviceMonitor::DeviceMonitor(HidTransport& transport, QObject* parent, quintptr nativeWindow)
-    : QObject(parent), transport_(transport), nativeWindow_(nativeWindow) {}
+DeviceMonitor::DeviceMonitor(HidTransport& transport, QObject* parent) : QObject(parent), transport_(transport) {}
 
 DeviceMonitor::~DeviceMonitor() {
   // After this returns the transport no longer calls us.

@@ -2,7 +2,8 @@
 // Hot-plug: tells the window thread when a HID interface arrives or goes away,
 // with its path. Sources: the transport itself when it knows its device's
 // presence (the virtual link), else the platform: udev on Linux,
-// WM_DEVICECHANGE on Windows, a periodic re-enumeration elsewhere.
+// WM_DEVICECHANGE on Windows (to a message-only window of its own), a periodic
+// re-enumeration elsewhere.
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -14,9 +15,7 @@ namespace dalvo {
 class DeviceMonitor : public QObject {
   Q_OBJECT
  public:
-  // nativeWindow: the window that receives the platform's device notifications
-  // (used on Windows only; may be 0 elsewhere).
-  explicit DeviceMonitor(HidTransport& transport, QObject* parent = nullptr, quintptr nativeWindow = 0);
+  explicit DeviceMonitor(HidTransport& transport, QObject* parent = nullptr);
   ~DeviceMonitor() override;
 
   // Registers for notifications. False when the platform refuses; the program
@@ -33,7 +32,6 @@ class DeviceMonitor : public QObject {
  private:
   struct Platform;
   HidTransport& transport_;
-  quintptr nativeWindow_;
   std::unique_ptr<Platform> platform_;
 };
 

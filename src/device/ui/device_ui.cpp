@@ -61,11 +61,7 @@ void DeviceUi::LoadVendorText(const QString& baseDir) {
 }
 
 bool DeviceUi::RegisterNotifications() {
-  quintptr nativeWindow = 0;
-#if defined(Q_OS_WIN)
-  nativeWindow = static_cast<quintptr>(ctx_.window->winId());
-#endif
-  monitor_ = std::make_unique<DeviceMonitor>(ctx_.link->transport(), nullptr, nativeWindow);
+  monitor_ = std::make_unique<DeviceMonitor>(ctx_.link->transport());
   connect(monitor_.get(), &DeviceMonitor::deviceArrived, this,
           [this](const QString& path) { OnDeviceChange(true, path); });
   connect(monitor_.get(), &DeviceMonitor::deviceRemoved, this,
