@@ -254,7 +254,7 @@ bool DeviceLink::Exchange::CheckResponse(uint8_t command) const {
          link_.inReport_[1] == ResponseCode(command);
 }
 
-int DeviceLink::Exchange::DropStaleReports() {
+int DeviceLink::Exchange::DropStaleReports(const std::function<void(const Report&)>& onStale) {
   // Bounded, so that a device that sends without pause cannot hold the request.
   constexpr int kMostDropped = 64;
   int dropped = 0;
@@ -263,6 +263,7 @@ int DeviceLink::Exchange::DropStaleReports() {
     const int n = std::clamp(link_.transport_->Read(stale.data(), 0), 0, kReportSize);
     if (n <= 0) break;
     if (link_.traceOn_.load(std::memory_order_relaxed)) link_.TraceReport(stale, n, true);
+    if (onStale && n == kReportSize) onStale(stale);
   }
   return dropped;
 }
@@ -378,11 +379,12 @@ Reply ReadAttempts(DeviceLink::Exchange& ex, uint8_t command, int attempts,
 }  // namespace
 
 Reply DeviceLink::Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
-                          const std::function<bool()>& keepGoing) {
+                          const std::function<bool()>& keepGoing,
+                          const std::function<void(const Report&)>& onStale) {
   Exchange ex(*this);
   // A report that is waiting now answered an earlier request (one that came
   // after its read attempts): it must not be taken as this request's answer.
-  ex.DropStaleReports();
+  ex.DropStaleReports(onStale);
   const auto length = static_cast<uint8_t>(std::min<std::size_t>(payload.size(), kMaxPayload));
   ex.BuildFrame(command, length, payload.data());
   ex.SendFrame();   // a missing answer shows a failed write

@@ -115,8 +115,9 @@ class DeviceLink {
     int ReadFrame();                  // one read attempt, <= 100 ms; bytes transferred
     bool CheckResponse(uint8_t command) const;
     // Reads and drops the reports already waiting (each goes to the frame
-    // trace as stale); returns how many.
-    int DropStaleReports();
+    // trace as stale, and each complete one to onStale if given); returns how
+    // many.
+    int DropStaleReports(const std::function<void(const Report&)>& onStale = {});
     void ClearInReport();
     Report& outReport();
     const Report& inReport() const;
@@ -130,9 +131,11 @@ class DeviceLink {
   // Drop the reports already waiting (answers that came too late for their
   // own request), build, send, then up to `attempts` read attempts; the first
   // complete report decides. keepGoing (if given) is asked after an attempt without a complete
-  // report; returning false ends the attempts early.
+  // report; returning false ends the attempts early. onStale (if given) sees
+  // each complete report that is dropped, before the request is sent.
   Reply Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
-                const std::function<bool()>& keepGoing = {});
+                const std::function<bool()>& keepGoing = {},
+                const std::function<void(const Report&)>& onStale = {});
   // Build and send only (no answer read).
   void Send(uint8_t command, std::span<const uint8_t> payload);
   // --- frame trace (see frame_trace.h) ----------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <optional>
 
 #include "device/device_link.h"
 #include "device/device_worker.h"
@@ -129,13 +130,22 @@ int UpgradeJob::RunUpgrade() {
       step = kUpgradeNone;
     }
   };
+  // A failure in the data step: the same packet goes again, until too many.
+  auto dataFailure = [&] {
+    if (failures > kDataLimit) {
+      step = kUpgradeNone;
+      Status(TimeoutText());
+      Wait(500);
+    } else {
+      ++failures;
+    }
+  };
   // The bar counts header pieces and data packets together.
   auto showDataProgress = [&] { Position(kHeaderPieces + upgradePacketNo.load()); };
 
-  // After the last data packet: the loader checks the image and reports by itself.
-  auto finalCheck = [&] {
-    if (!Wait(500)) return;
-    const Reply reply = AwaitLoaderReport(CMD_UPGRADE_DATA, {kFinished, kCheckFailed});
+  // After the last data packet: the loader checks the image and reports by
+  // itself; that report decides.
+  auto decide = [&](const Reply& reply) {
     if (reply.valid() && reply.status() == kFinished) {
       Status(GoodImageText());
       step = kUpgradeFinished;
@@ -158,6 +168,23 @@ int UpgradeJob::RunUpgrade() {
       step = kUpgradeNone;
       Status(QStringLiteral("DataLength!=65"));
     }
+  };
+  auto finalCheck = [&] {
+    if (!Wait(500)) return;
+    decide(AwaitLoaderReport(CMD_UPGRADE_DATA, {kFinished, kCheckFailed}));
+  };
+  // The loader's report on the image can come while the tool has given up
+  // waiting for the last packet's answer (a busy machine) and is about to send
+  // that packet again: it is then among the reports dropped before the
+  // request. Lost there, the outcome would never be known.
+  std::optional<Reply> droppedVerdict;
+  auto keepVerdict = [&](const Report& stale) {
+    Reply r;
+    r.transferred = kReportSize;
+    r.report = stale;
+    r.checksumOk = FrameChecksumOk(stale);
+    r.codeOk = stale[1] == ResponseCode(CMD_UPGRADE_DATA);
+    if (r.valid() && (r.status() == kFinished || r.status() == kCheckFailed)) droppedVerdict = r;
   };
 
   for (;;) {
@@ -223,7 +250,12 @@ int UpgradeJob::RunUpgrade() {
         payload[0] = static_cast<uint8_t>(seq >> 8);
         payload[1] = static_cast<uint8_t>(seq & 0xFF);
         std::copy_n(bytes.begin() + dataOffset, k, payload.begin() + 2);
-        Reply reply = link_.Request(CMD_UPGRADE_DATA, payload, kAttempts, mayContinue);
+        droppedVerdict.reset();
+        Reply reply = link_.Request(CMD_UPGRADE_DATA, payload, kAttempts, mayContinue, keepVerdict);
+        if (droppedVerdict) {
+          decide(*droppedVerdict);
+          break;
+        }
         // The loader echoes the sequence number of the packet it accepted. An
         // acceptance of an earlier packet is a late answer to a packet that
         // was sent again (it came after this one was sent, too late to be
@@ -232,13 +264,7 @@ int UpgradeJob::RunUpgrade() {
         for (int passed = 0; passed < kMostPassedOver && AcceptsEarlierPacket(reply, seq); ++passed)
           reply = link_.Await(CMD_UPGRADE_DATA, kAttempts, mayContinue);
         if (!reply.valid() || AcceptsEarlierPacket(reply, seq)) {
-          if (failures > kDataLimit) {
-            step = kUpgradeNone;
-            Status(TimeoutText());
-            Wait(500);
-          } else {
-            ++failures;
-          }
+          dataFailure();
           break;
         }
         const uint8_t* p = reply.payload();
@@ -286,7 +312,11 @@ int UpgradeJob::RunUpgrade() {
             break;
           }
           default:
-            break;   // the same packet again
+            // The same packet again, but not for ever: a loader that answers
+            // every repeat with a status of its own counts against the
+            // step's failure limit.
+            dataFailure();
+            break;
         }
         break;
       }

@@ -59,13 +59,30 @@ class TapTransport : public HidTransport {
     }
     return inner_->Write(r, t);
   }
-  int Read(uint8_t* r, int t) override { return inner_->Read(r, t); }
+  int Read(uint8_t* r, int t) override {
+    // While hiding, a read that waits gets nothing (it waits its time): the
+    // reports reach the tool only through the reads that do not wait, those
+    // made to drop what is already there before a request. So reports that
+    // arrive between two requests' read windows, as on a busy machine.
+    if (t > 0 && hiding_.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(t));
+      return 0;
+    }
+    const int n = inner_->Read(r, t);
+    if (t == 0 && n == kReportSize && hiding_.load() && unhide_ && unhide_(r)) hiding_ = false;
+    return n;
+  }
   void Wake() override { inner_->Wake(); }
   void SetPresenceCallback(PresenceCallback cb) override { inner_->SetPresenceCallback(std::move(cb)); }
   bool reportsPresence() const override { return inner_->reportsPresence(); }
   void OnWrite(std::function<void(const uint8_t*)> f) {
     std::lock_guard lock(mu_);
     onWrite_ = std::move(f);
+  }
+  // Hides the reports from waiting reads until one the tool drops passes `until`.
+  void HideUntilDropped(std::function<bool(const uint8_t*)> until) {
+    unhide_ = std::move(until);
+    hiding_ = true;
   }
   void LoseIf(std::function<bool(const uint8_t*)> f) {
     std::lock_guard lock(mu_);
@@ -77,6 +94,8 @@ class TapTransport : public HidTransport {
   std::mutex mu_;
   std::function<void(const uint8_t*)> onWrite_;
   std::function<bool(const uint8_t*)> lose_;
+  std::atomic<bool> hiding_{false};
+  std::function<bool(const uint8_t*)> unhide_;   // set before hiding starts
 };
 
 struct UpgradeFixture : ::testing::Test {
@@ -267,6 +286,42 @@ TEST_F(UpgradeFixture, LateAnswerToTheLastPacketDoesNotDecideTheFinalCheck) {
   ASSERT_GE(t.size(), 3u);
   EXPECT_EQ((std::vector<QString>(t.end() - 3, t.end())),
             (std::vector<QString>{"Check Firmware successful!", "DataLength==65", "Upgrade successful!"}));
+}
+
+// On a busy machine the late answer to the last packet and the loader's own
+// report on the image come while the tool is not reading: both are among the
+// reports dropped before the packet goes again, and the loader answers the
+// repeat as out of place. The report on the image still decides the outcome.
+TEST_F(UpgradeFixture, ReportOnTheImageDroppedBeforeARepeatStillDecides) {
+  tap->OnWrite([this, n = 0](const uint8_t* r) mutable {
+    if (r[1] != CMD_UPGRADE_DATA || ++n != 16) return;
+    device->LateNext(40);
+    tap->HideUntilDropped([](const uint8_t* report) {
+      return report[1] == ResponseCode(CMD_UPGRADE_DATA) && report[3] == vdev::kStatusFinished;
+    });
+  });
+  const Bytes image = TestImage(1000);
+  Upgrade(image, "Lum-Ser.kro");
+  EXPECT_GE(Sent(CMD_UPGRADE_DATA).size(), 17u);   // the last packet went again
+  EXPECT_EQ(device->upgradeImage(), image);
+  const auto t = Texts();
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ((std::vector<QString>(t.end() - 3, t.end())),
+            (std::vector<QString>{"Check Firmware successful!", "DataLength==65", "Upgrade successful!"}));
+}
+
+// A loader that answers every data packet with a status the tool does not know
+// gets the packet again, but not for ever: the step's failure limit ends the
+// transfer with the timeout text, as for lost answers.
+TEST_F(UpgradeFixture, UnknownStatusForEveryPacketEndsAtTheFailureLimit) {
+  tap->OnWrite([this, first = true](const uint8_t* r) mutable {
+    if (r[1] != CMD_UPGRADE_DATA || !first) return;
+    first = false;
+    device->RefuseNext(0x55, 1000);
+  });
+  Upgrade(TestImage(1000), "Lum-Ser.kro");
+  EXPECT_EQ(Sent(CMD_UPGRADE_DATA).size(), 102u);
+  EXPECT_EQ(Texts().back(), UpgradeJob::TimeoutText());
 }
 
 // A loader that accepts a repeated packet again answers it with that packet's
