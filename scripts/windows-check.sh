@@ -23,6 +23,8 @@ work=$out/check
 export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${DALVO_WINEPREFIX:-$cache/wine}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+# Debian's wine64 package puts the server beside wine64, not on the PATH.
+wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
 failures=0
 
 note() { printf '== %s\n' "$*"; }
@@ -37,9 +39,9 @@ winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 start_wine() {
   mkdir -p "$WINEPREFIX"
   [ -f "$WINEPREFIX/system.reg" ] || { note "making the wine prefix $WINEPREFIX"; "$wine" wineboot -i >/dev/null 2>&1; }
-  wineserver -p 2>/dev/null || true     # one server for all the runs (this prefix only)
+  "$wineserver" -p 2>/dev/null || true     # one server for all the runs (this prefix only)
 }
-stop_wine() { wineserver -k 2>/dev/null || true; }
+stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 
 # Wine passes no environment variable whose name begins with QT_ to a Windows
 # program: QT_QPA_PLATFORM=offscreen (the tests' CTest property, and the window
@@ -246,7 +248,7 @@ check_package() {
   done
   [ $seen = 1 ] && echo "  the window (Windows platform plugin) read the device: $(grep -c '^' "$trace") trace lines" ||
     bad "the window of the package did not talk to the device: $(head -5 "$fresh/window.out")"
-  wineserver -k 2>/dev/null     # the fresh prefix's programs: the window
+  "$wineserver" -k 2>/dev/null     # the fresh prefix's programs: the window
   wait $pid 2>/dev/null
   stop_device
   export WINEPREFIX=$saved_prefix
