@@ -358,33 +358,37 @@ void DeviceLink::TraceReport(const Report& report, int transferred, bool stale) 
 
 namespace {
 
+// A complete report read as the answer to command.
+Reply AnswerTo(uint8_t command, const Report& report) {
+  Reply reply;
+  reply.transferred = kReportSize;
+  reply.report = report;
+  reply.checksumOk = FrameChecksumOk(reply.report);
+  reply.codeOk = reply.report[1] == ResponseCode(command);
+  return reply;
+}
+
 // Read attempts until the first complete report; fills reply from it.
 Reply ReadAttempts(DeviceLink::Exchange& ex, uint8_t command, int attempts,
                    const std::function<bool()>& keepGoing) {
-  Reply reply;
   for (int i = 0; i < attempts; ++i) {
     ex.ClearInReport();
-    if (ex.ReadFrame() == kReportSize) {
-      reply.transferred = kReportSize;
-      reply.report = ex.inReport();
-      reply.checksumOk = FrameChecksumOk(reply.report);
-      reply.codeOk = reply.report[1] == ResponseCode(command);
-      return reply;
-    }
+    if (ex.ReadFrame() == kReportSize) return AnswerTo(command, ex.inReport());
     if (keepGoing && !keepGoing()) break;
   }
-  return reply;
+  return {};
 }
 
 }  // namespace
 
 Reply DeviceLink::Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
                           const std::function<bool()>& keepGoing,
-                          const std::function<void(const Report&)>& onStale) {
+                          const std::function<void(const Reply&)>& onStale) {
   Exchange ex(*this);
   // A report that is waiting now answered an earlier request (one that came
   // after its read attempts): it must not be taken as this request's answer.
-  ex.DropStaleReports(onStale);
+  if (onStale) ex.DropStaleReports([&](const Report& stale) { onStale(AnswerTo(command, stale)); });
+  else ex.DropStaleReports();
   const auto length = static_cast<uint8_t>(std::min<std::size_t>(payload.size(), kMaxPayload));
   ex.BuildFrame(command, length, payload.data());
   ex.SendFrame();   // a missing answer shows a failed write

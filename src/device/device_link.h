@@ -132,10 +132,11 @@ class DeviceLink {
   // own request), build, send, then up to `attempts` read attempts; the first
   // complete report decides. keepGoing (if given) is asked after an attempt without a complete
   // report; returning false ends the attempts early. onStale (if given) sees
-  // each complete report that is dropped, before the request is sent.
+  // each complete report that is dropped, read as an answer to command,
+  // before the request is sent.
   Reply Request(uint8_t command, std::span<const uint8_t> payload, int attempts,
                 const std::function<bool()>& keepGoing = {},
-                const std::function<void(const Report&)>& onStale = {});
+                const std::function<void(const Reply&)>& onStale = {});
   // Build and send only (no answer read).
   void Send(uint8_t command, std::span<const uint8_t> payload);
   // --- frame trace (see frame_trace.h) ----------------------------------------

@@ -178,13 +178,8 @@ int UpgradeJob::RunUpgrade() {
   // that packet again: it is then among the reports dropped before the
   // request. Lost there, the outcome would never be known.
   std::optional<Reply> droppedVerdict;
-  auto keepVerdict = [&](const Report& stale) {
-    Reply r;
-    r.transferred = kReportSize;
-    r.report = stale;
-    r.checksumOk = FrameChecksumOk(stale);
-    r.codeOk = stale[1] == ResponseCode(CMD_UPGRADE_DATA);
-    if (r.valid() && (r.status() == kFinished || r.status() == kCheckFailed)) droppedVerdict = r;
+  auto keepVerdict = [&](const Reply& stale) {
+    if (stale.valid() && (stale.status() == kFinished || stale.status() == kCheckFailed)) droppedVerdict = stale;
   };
 
   for (;;) {

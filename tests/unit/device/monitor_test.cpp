@@ -21,10 +21,12 @@
 namespace dalvo {
 namespace {
 
+// The application object each test makes (the monitor needs its event loop).
+int argc = 1;
+char name[] = "device_monitor_test";
+char* argv[] = {name, nullptr};
+
 TEST(DeviceMonitor, UsbNotificationsStartWithoutAnyWindow) {
-  int argc = 1;
-  char name[] = "device_monitor_test";
-  char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   auto usb = MakeHidapiTransport();
   ASSERT_FALSE(usb->reportsPresence());   // the platform's notifications are used
@@ -54,9 +56,6 @@ std::vector<unsigned char> InterfaceMessage(const std::wstring& path) {
 }
 
 TEST(DeviceMonitor, WindowsArrivalAndRemovalReachTheSignals) {
-  int argc = 1;
-  char name[] = "device_monitor_test";
-  char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   auto usb = MakeHidapiTransport();
   DeviceMonitor monitor(*usb);
