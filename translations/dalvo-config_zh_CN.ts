@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>%1: &quot;%2&quot; is not a version word (0x0000 to 0xFFFF).</source>
-        <translation>%1：“%2”不是版本字（0x0000 至 0xFFFF）。</translation>
+        <translation>%1：“%2”不是有效的版本号（0x0000 至 0xFFFF）。</translation>
     </message>
     <message>
         <source>%1: &quot;%2&quot; must be 0 or 1.</source>
@@ -96,7 +96,7 @@
     </message>
     <message>
         <source>Command line %1 of the device cannot be read as commands: %2</source>
-        <translation>设备的第 %1 行指令无法作为指令读取：%2</translation>
+        <translation>设备的指令行 %1 无法解析为指令：%2</translation>
     </message>
     <message>
         <source>CMD_LIST/CmdLine%1 does not fit this device: %2</source>
@@ -120,11 +120,11 @@
     </message>
     <message>
         <source>%1: %2 sets bits the window cannot set (allowed: 0 to %3, the sum of 1 DMX512 in, 2 DMX512, 4 Modbus RTU, 8 switch inputs, 16 MIDI, 32 master mode).</source>
-        <translation>%1：%2 含有窗口无法设置的位（允许 0 至 %3，即以下各项之和：1 DMX512 输入、2 DMX512、4 Modbus RTU、8 开关输入、16 MIDI、32 主机模式）。</translation>
+        <translation>%1：%2 含有窗口无法设置的位（允许 0 至 %3，即以下各项之和：1 DMX512 输入、2 DMX512、4 Modbus RTU、8 开关输入、16 MIDI、32 主站模式）。</translation>
     </message>
     <message>
         <source>%1: %2 is not a key mode the window can set (allowed: the start state 0 or 1, plus 4 times the &quot;Off&quot; scene and 32 times the &quot;On&quot; scene, scenes 0 to %3).</source>
-        <translation>%1：%2 不是窗口可以设置的按键模式（允许：起始状态 0 或 1，加上 4 乘以“关”场景，再加上 32 乘以“开”场景，场景为 0 至 %3）。</translation>
+        <translation>%1：%2 不是窗口可以设置的开关模式（允许：初始状态 0 或 1，加上 4 乘以“断开时”场景，再加上 32 乘以“闭合时”场景，场景为 0 至 %3）。</translation>
     </message>
     <message>
         <source>%1 is given twice (lines %2 and %3): the file must hold one value for each key.</source>
@@ -132,7 +132,7 @@
     </message>
     <message>
         <source>%1 holds %2 characters; the command list takes at most %3.</source>
-        <translation>%1 有 %2 个字符；命令列表最多容纳 %3 个。</translation>
+        <translation>%1 有 %2 个字符；指令列表最多容纳 %3 个字符。</translation>
     </message>
 </context>
 <context>
@@ -214,7 +214,7 @@
     </message>
     <message>
         <source>The device did not come back in its upgrade loader.</source>
-        <translation>设备未以升级引导程序重新连接。</translation>
+        <translation>设备未能进入升级引导程序（未重新连接）。</translation>
     </message>
     <message>
         <source>factory-reset erases every setting and command line of the device and needs --yes. Back it up first with: dalvo-config backup FILE</source>
@@ -226,7 +226,7 @@
     </message>
     <message>
         <source>No converter at %1 (dalvo-config list shows those present).</source>
-        <translation>%1 处没有转换器（dalvo-config list 列出现有的转换器）。</translation>
+        <translation>%1 处没有转换器（dalvo-config list 列出已连接的转换器）。</translation>
     </message>
     <message>
         <source>The device at %1 cannot be reached: %2.</source>
@@ -266,12 +266,12 @@
     </message>
     <message>
         <source>Dry run: the device already holds what the backup %1 holds; nothing was written.</source>
-        <translation>试运行：设备已保存备份 %1 的内容；未写入任何数据。</translation>
+        <translation>模拟运行：设备内容已与备份 %1 一致；未写入任何数据。</translation>
     </message>
     <message numerus="yes">
         <source>Dry run: a restore of %1 would change %n value(s); nothing was written.</source>
         <translation>
-            <numerusform>试运行：恢复 %1 将改变 %n 个值；未写入任何数据。</numerusform>
+            <numerusform>模拟运行：恢复 %1 将改变 %n 个值；未写入任何数据。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -471,7 +471,7 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>USB Device DMX512+Uart+MIDI+SW Configure</source>
-        <translation>USB 设备 DMX512+串口+MIDI+开关 配置</translation>
+        <translation>DMX512+串口+MIDI+开关 USB 设备配置工具</translation>
     </message>
     <message>
         <source>USB device not found!</source>
@@ -479,7 +479,7 @@ Install the udev rule 70-dalvo-config.rules (sudo cmake --install, or copy it to
     </message>
     <message>
         <source>Running...!!! Operation not allowed!!!</source>
-        <translation>设备忙，请稍后再试。</translation>
+        <translation>正在执行其他操作，请稍后再试。</translation>
     </message>
     <message>
         <source><byte value="xd"/>
@@ -543,7 +543,7 @@ SN: </source>
     </message>
     <message>
         <source>a command list</source>
-        <translation>命令列表</translation>
+        <translation>指令列表</translation>
     </message>
     <message>
         <source>a settings file</source>
@@ -575,7 +575,7 @@ SN: </source>
     </message>
     <message>
         <source>The file %1 is too large for %2 (%3 bytes; at most %4 are read): it was not read.</source>
-        <translation>文件 %1 作为%2过大（%3 字节；最多读取 %4 字节）：未读取。</translation>
+        <translation>文件 %1 过大，不能作为%2读取（%3 字节；最多读取 %4 字节）。</translation>
     </message>
     <message>
         <source>The file %1 cannot be read.</source>
@@ -586,7 +586,7 @@ SN: </source>
     <name>Firmware</name>
     <message>
         <source>Firmware size =%1=%2k</source>
-        <translation>固件大小 =%1=%2k</translation>
+        <translation>固件大小：%1 字节（%2 KB）</translation>
     </message>
     <message>
         <source>Read firmware file Successfully!<byte value="xd"/>
@@ -596,11 +596,11 @@ SN: </source>
     </message>
     <message>
         <source>Firmware size= %1 =%2k</source>
-        <translation>固件大小= %1 =%2k</translation>
+        <translation>固件大小：%1 字节（%2 KB）</translation>
     </message>
     <message>
         <source>Read File Err！</source>
-        <translation>读取文件错误！</translation>
+        <translation>读取文件失败！</translation>
     </message>
     <message>
         <source>The firmware file name &quot;%1&quot; is too long (%2 bytes). The device accepts names of at most %3 bytes: rename the file and choose it again.</source>
@@ -608,7 +608,7 @@ SN: </source>
     </message>
     <message>
         <source>The firmware file is too large (%1 bytes). Images of at most %2 bytes (1 MiB) can be upgraded: is this the right file?</source>
-        <translation>固件文件太大（%1 字节）。最多只能升级 %2 字节（1 MiB）的固件：请确认文件是否正确？</translation>
+        <translation>固件文件太大（%1 字节）。最多只能升级 %2 字节（1 MiB）的固件，请确认是否选对了文件。</translation>
     </message>
     <message>
         <source>The firmware file could not be read completely (%1 of %2 bytes). The upgrade was not started.</source>
@@ -650,7 +650,7 @@ SN: </source>
     </message>
     <message>
         <source>USB communication timeout error! Upgrade failed!</source>
-        <translation>USB 通信超时错误！升级失败！</translation>
+        <translation>USB 通信超时，升级失败！</translation>
     </message>
     <message>
         <source>Upgrade successful!</source>
@@ -678,7 +678,7 @@ SN: </source>
     </message>
     <message>
         <source>Bytes transmitted =%1</source>
-        <translation>已传输字节数 =%1</translation>
+        <translation>已传输：%1 字节</translation>
     </message>
     <message>
         <source>Upgrade successful! It will auto restart and run!</source>
@@ -708,15 +708,15 @@ SN: </source>
     <name>ModbusMaster</name>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters 3！</source>
-        <translation>Modbus RTU 主站模式参数设置失败 3！</translation>
+        <translation>Modbus RTU 主站模式参数设置失败（错误 3）！</translation>
     </message>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters2！</source>
-        <translation>Modbus RTU 主站模式参数设置失败 2！</translation>
+        <translation>Modbus RTU 主站模式参数设置失败（错误 2）！</translation>
     </message>
     <message>
         <source>Failed to set Modbus RTU Master mode parameters 失败1！</source>
-        <translation>Modbus RTU 主站模式参数设置失败 1！</translation>
+        <translation>Modbus RTU 主站模式参数设置失败（错误 1）！</translation>
     </message>
     <message>
         <source>Successfully set Modbus RTU master mode！</source>
@@ -773,7 +773,7 @@ SN: </source>
     </message>
     <message>
         <source>Restore device...</source>
-        <translation>恢复设备...</translation>
+        <translation>从备份恢复设备...</translation>
     </message>
     <message>
         <source>Offer a backup before a firmware upgrade</source>
@@ -801,7 +801,7 @@ SN: </source>
     </message>
     <message>
         <source>Restore device</source>
-        <translation>恢复设备</translation>
+        <translation>从备份恢复设备</translation>
     </message>
     <message>
         <source><byte value="xd"/>
@@ -859,7 +859,7 @@ Restore it anyway?</source>
     </message>
     <message>
         <source>The restore from %1 was cancelled: the device may hold part of the file&apos;s values.</source>
-        <translation>从 %1 恢复已取消：设备可能只保存了文件中的部分数值。</translation>
+        <translation>从 %1 恢复已取消：设备中可能只写入了文件的部分数值。</translation>
     </message>
     <message>
         <source>The restore was cancelled before anything was written.</source>
@@ -884,7 +884,7 @@ Restore these lines as they are in the file?</source>
     <name>dalvo::ByteStreamUi</name>
     <message>
         <source>The interval between sending commands must be within 1ms~10000ms</source>
-        <translation>指令发送间隔必须在 1ms~10000ms 之间</translation>
+        <translation>指令发送间隔必须在 1~10000 ms 之间</translation>
     </message>
     <message>
         <source>Successfully set DMX to serial stream parameters!</source>
@@ -1014,7 +1014,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>DMX512+UART+MIDI Config</source>
-        <translation>DMX512+串口+MIDI 配置</translation>
+        <translation>DMX512+串口+MIDI 配置工具</translation>
     </message>
     <message>
         <source>Serial hardware settings</source>
@@ -1046,7 +1046,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>ModBus RTU Enable</source>
-        <translation>启用 ModBus RTU</translation>
+        <translation>启用 Modbus RTU</translation>
     </message>
     <message>
         <source>Switch Input Enable</source>
@@ -1178,7 +1178,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source>Burn Command List </source>
-        <translation>指令列表写入设备</translation>
+        <translation>写入指令列表</translation>
     </message>
     <message>
         <source>Read Command List </source>
@@ -1258,7 +1258,7 @@ Restore these lines as they are in the file?</source>
     </message>
     <message>
         <source> Status information:</source>
-        <translation> 状态信息：</translation>
+        <translation>状态信息：</translation>
     </message>
     <message>
         <source>Device information：</source>
@@ -1340,7 +1340,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>Text machine internal code</source>
-        <translation>文字机内码</translation>
+        <translation>文字内码（GBK）</translation>
     </message>
     <message>
         <source>Character String:</source>
@@ -1348,7 +1348,7 @@ Upgrading firmware</source>
     </message>
     <message>
         <source>Text Code(HEX):</source>
-        <translation>文字编码（十六进制）：</translation>
+        <translation>内码（十六进制）：</translation>
     </message>
     <message>
         <source>Light gray</source>
@@ -1499,7 +1499,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>No Ask</source>
-        <translation>不需应答</translation>
+        <translation>无需应答</translation>
     </message>
     <message>
         <source>Ask</source>
@@ -1513,7 +1513,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>UART--&gt;DMX512 (CMD=0x11)：</source>
-        <translation>UART--&gt;DMX512 (CMD=0x11)：</translation>
+        <translation>串口--&gt;DMX512 (CMD=0x11)：</translation>
     </message>
     <message>
         <source>RS485/232--To-&gt;DMX512 output mode</source>
@@ -1529,7 +1529,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>DMX512--To-&gt;RS485/232,Receive mode, Cannot set!</source>
-        <translation>DMX512--转-&gt;RS485/232，接收模式，无法设置！</translation>
+        <translation>当前为 DMX512--转-&gt;RS485/232 接收模式，无法设置！</translation>
     </message>
     <message>
         <source>Save Scene file</source>
@@ -1537,7 +1537,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>scene file(*.dmx)</source>
-        <translation>场景文件(*.dmx)</translation>
+        <translation>场景文件 (*.dmx)</translation>
     </message>
     <message>
         <source>Failed to save the scene file!<byte value="xd"/>
@@ -1551,7 +1551,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>Scene file(*.dmx)</source>
-        <translation>场景文件(*.dmx)</translation>
+        <translation>场景文件 (*.dmx)</translation>
     </message>
     <message>
         <source>No data to send!</source>
@@ -1559,7 +1559,7 @@ The switch configuration can output the scene to see the effect!</source>
     </message>
     <message>
         <source>bytes sent =%1  : </source>
-        <translation>已发送字节数 =%1  ：</translation>
+        <translation>已发送 %1 字节：</translation>
     </message>
     <message>
         <source>Can only send a maximum of 59 bytes at a time!</source>
@@ -1624,7 +1624,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>The command interval must be within 1ms~10000ms</source>
-        <translation>指令间隔必须在 1ms~10000ms 之间</translation>
+        <translation>指令间隔必须在 1~10000 ms 之间</translation>
     </message>
     <message>
         <source>Save CmdList</source>
@@ -1669,7 +1669,7 @@ The command list was left as it was.</source>
     </message>
     <message>
         <source>The device at %1 cannot be reached: %2. Trying again.</source>
-        <translation>无法连接 %1 上的设备：%2。正在重试。</translation>
+        <translation>无法连接 %1 处的设备：%2。正在重试。</translation>
     </message>
     <message>
         <source>USB device disconnected!</source>
@@ -1700,11 +1700,11 @@ The command list was left as it was.</source>
     <name>dalvo::EachUnitUi</name>
     <message>
         <source>Restore each converter plugged in...</source>
-        <translation>逐台恢复插入的转换器...</translation>
+        <translation>逐台从备份恢复插入的转换器...</translation>
     </message>
     <message>
         <source>Restore each converter plugged in</source>
-        <translation>逐台恢复插入的转换器</translation>
+        <translation>逐台从备份恢复插入的转换器</translation>
     </message>
     <message>
         <source>Device backup (*.ini)</source>
@@ -1714,17 +1714,17 @@ The command list was left as it was.</source>
         <source>Every %1 attached now, and each one plugged in from now on, is written from %2 and read back, until you stop. Converters of another model are skipped, and so is a unit already done.<byte value="xd"/>
 Start?</source>
         <translation>现已连接的每台 %1，以及此后插入的每一台，都将从 %2 写入并读回校验，直到您停止。其他型号的转换器和已完成的设备将被跳过。<byte value="xd"/>
-开始吗？</translation>
+是否开始？</translation>
     </message>
     <message>
         <source>Restoring each converter plugged in (Device menu).</source>
-        <translation>正在逐台恢复插入的转换器（设备菜单）。</translation>
+        <translation>正在逐台从备份恢复插入的转换器（设备菜单）。</translation>
     </message>
     <message>
         <source>Backup: %1
 Model: %2 (made from serial number %3)</source>
         <translation>备份：%1
-型号：%2（取自序列号 %3）</translation>
+型号：%2（备份自序列号 %3 的设备）</translation>
     </message>
     <message>
         <source>Waiting for converters: plug one in.</source>
@@ -1772,7 +1772,7 @@ Model: %2 (made from serial number %3)</source>
     </message>
     <message>
         <source>Restore each converter plugged in: %1</source>
-        <translation>逐台恢复插入的转换器：%1</translation>
+        <translation>逐台从备份恢复插入的转换器：%1</translation>
     </message>
     <message>
         <source>Stopped.</source>
@@ -1791,14 +1791,14 @@ Model: %2 (made from serial number %3)</source>
     <name>dalvo::MaintenanceUi</name>
     <message>
         <source>Are you sure you want to reset to factory settings? On the device, all configured parameters and command lines will be lost!! You can read it out first, back it up, save it as a backup, and then proceed with the operation!</source>
-        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失。可以先读出并保存备份，再进行此操作。</translation>
+        <translation>确定要恢复出厂设置吗？设备上所有已配置的参数和指令行都将丢失。可以先用“设备 &gt; 备份设备...”保存备份，再进行此操作。</translation>
     </message>
 </context>
 <context>
     <name>dalvo::ModbusMasterUi</name>
     <message>
         <source>The send interval must be within 0ms~65535ms!</source>
-        <translation>发送间隔必须在 0ms~65535ms 之间！</translation>
+        <translation>发送间隔必须在 0~65535 ms 之间！</translation>
     </message>
     <message>
         <source>The Slave of address is too large！</source>
@@ -1829,7 +1829,7 @@ Model: %2 (made from serial number %3)</source>
     </message>
     <message>
         <source>DMX refresh rate range:12~43Hz</source>
-        <translation>DMX 刷新率范围：12~43Hz</translation>
+        <translation>DMX 刷新率范围：12~43 Hz</translation>
     </message>
     <message>
         <source>Successfully set serial port parameters!</source>
@@ -1890,7 +1890,7 @@ Model: %2 (made from serial number %3)</source>
     <name>dalvo::UpgradeUi</name>
     <message>
         <source>Please Open--》Device firmware(Model.kro)</source>
-        <translation>请打开设备固件（型号.kro）</translation>
+        <translation>请先打开固件文件（型号.kro）</translation>
     </message>
     <message>
         <source>A firmware upgrade is running. Closing the window stops it, and the device stays in its upgrade loader until it is upgraded again; nothing is lost: start the tool and the upgrade again to finish it.<byte value="xd"/>
@@ -1904,7 +1904,7 @@ Close anyway?</source>
     </message>
     <message>
         <source>Firmware file(*.kro)</source>
-        <translation>固件文件(*.kro)</translation>
+        <translation>固件文件 (*.kro)</translation>
     </message>
 </context>
 </TS>
