@@ -89,7 +89,8 @@ const Option kVersionOption{"version", "", "Show the program's version and exit.
 const Option kQuietOption{"q,quiet", "", "No progress and no result texts: only data and errors."};
 const Option kVerboseOption{"v,verbose", "", "Each step, and every frame as the trace writes it, on standard error."};
 const Option kForceOption{"force", "",
-                          "Restore a backup that comes from another model, or one with incomplete lines."};
+                          "Restore a backup that comes from another model, or one with incomplete lines;\n"
+                          "                      burn a list file that names incomplete lines."};
 const Option kDryRunOption{"dry-run", "", "Check the file and show what a restore would change; write nothing."};
 const Option kEachOption{"each", "",
                          "Wait for converters; restore and verify each one plugged in, until Ctrl+C."};
@@ -232,8 +233,9 @@ const std::vector<Command>& Commands() {
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Verify},
       {"burn", "LIST.ini", 1, "Burn a command list file into the device.",
        "Burns the command list file LIST.ini (the window's list file; \"-\": standard input) into the\n"
-       "device. A file with a line that is not a valid command is refused, and nothing is burnt.",
-       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Burn},
+       "device. A file with a line that is not a valid command is refused, and nothing is burnt; so is\n"
+       "a file that names lines read back incomplete (read-list marks them), unless --force is given.",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption}, &CommandLine::Burn},
       {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
        "Reads the 32 command lines from the device and saves them as the command list file LIST.ini\n"
        "(\"-\": standard output; the result text then goes to standard error).",
@@ -737,8 +739,16 @@ int CommandLine::Burn() {
   QString error;
   FileArgument file(args_.value(0));
   if (!file.PrepareRead(&error)) return out_.Fail(kExitFile, error);
-  if (!ImportCmdListFile(file.path(), &rows, &error))
+  QList<int> incomplete;
+  if (!ImportCmdListFile(file.path(), &rows, &error, &incomplete))
     return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
+  // Lines the file could not hold whole would be burnt empty or in part.
+  if (!incomplete.isEmpty() && !Flag("force"))
+    return out_.Fail(kExitIncomplete,
+                     tr("%1 names command lines %2 as incomplete: the device it was read from sent only part of "
+                        "them, so the file does not hold them whole. Nothing was burnt (--force burns the file as "
+                        "it is).")
+                         .arg(file.shown(), LineNumbersText(incomplete)));
   if (const int c = Open()) return c;
   DeviceLink& link = session_.link();
   QStringList messages;
@@ -794,14 +804,17 @@ int CommandLine::ReadList() {
   const int limit = session_.link().cmdAreaLimit();
   FillListFromRecords(*records, rows, limit, &messages, &session_.readBackCoverage());
   for (const QString& m : messages) out_.Note(m);
-  if (!SaveCmdListFile(file.path(), rows, &error) || !file.FinishWrite(&error))
+  // The lines that came back incomplete are named in the file: their empty
+  // keys must not read as empty lines to a later burn.
+  const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
+  if (!SaveCmdListFile(file.path(), rows, &error, incomplete) || !file.FinishWrite(&error))
     return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
   int lines = 0;
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
-  const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
   if (!incomplete.isEmpty())
     return out_.Fail(kExitIncomplete,
-                     tr("%1 was saved without the command lines %2, which came back incomplete.")
+                     tr("%1 was saved without the command lines %2, which came back incomplete; the file names "
+                        "them, and burn refuses it without --force.")
                          .arg(VisibleText(args_.value(0)), LineNumbersText(incomplete)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
   return out_.Result(CmdListJobs::ReadCompletedText(),

@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "app/cli/cli.h"
+#include "device/frame.h"
+#include "support/random_device_state.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -64,6 +66,58 @@ class InProcessCommandsTest : public QObject {
     b->Unplug(0);
     b->Replug();
     QCOMPARE(cli::RunCommand({"dalvo-config", "info", "--device", "serial:0002", "--wait", "0"}, bus), 0);
+  }
+
+  // Whatever a converter holds (here with a key mode and flags the window
+  // cannot set) is backed up, restored into another unit and verified by the
+  // commands, each ending with 0, and the second unit then holds the same.
+  void anyContentIsBackedUpRestoredAndVerified() {
+    auto a = Unit("0001"), b = Unit("0002");
+    auto bus = [&] { return vdev::MakeInProcessBus({a, b}); };
+    QTemporaryDir dir;
+    std::mt19937 rng(7);
+    for (int n = 0; n < 2; ++n) {
+      vdev::StoredState state = test::RandomDeviceState(rng, a->areaLimit());
+      state.serial[0] = 0xBD;
+      state.switches[0] = 0xE0;   // K1KeyMode
+      state.switches[6] = 0x02;   // K3KeyMode
+      a->SetState(state);
+      const QString path = dir.filePath(QStringLiteral("unit%1.ini").arg(n));
+      const QString from = QStringLiteral("serial:0001"), to = QStringLiteral("serial:0002");
+      QCOMPARE(cli::RunCommand({"dalvo-config", "backup", path, "--device", from, "-q"}, bus), 0);
+      QCOMPARE(cli::RunCommand({"dalvo-config", "verify", path, "--device", from, "-q"}, bus), 0);
+      QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--device", to, "-q"}, bus), 0);
+      QCOMPARE(cli::RunCommand({"dalvo-config", "verify", path, "--device", to, "-q"}, bus), 0);
+      QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--dry-run", "--device", to, "-q"}, bus), 0);
+      const vdev::StoredState got = b->state();
+      QCOMPARE(got.serial, state.serial);
+      QCOMPARE(got.switches, state.switches);
+      QCOMPARE(got.dmxToUart, state.dmxToUart);
+      QCOMPARE(got.lines, state.lines);
+    }
+  }
+
+  // read-list names the lines that came back incomplete in the file; burn
+  // refuses such a file (naming them, nothing sent) unless --force.
+  void listReadInPartIsNotBurntAsEmptyLines() {
+    auto a = Unit("0001"), b = Unit("0002");
+    auto bus = [&] { return vdev::MakeInProcessBus({a, b}); };
+    vdev::StoredState state = vdev::StoredState::Factory();
+    state.lines[0] = {1, 1, 0, 0, 2, 0x11, 0x22};
+    state.lines[4] = {1, 1, 0, 0, 40};   // 40 command bytes: past the 32 a short read carries
+    a->SetState(state);
+    a->SetShortListRead(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.ini"));
+    QCOMPARE(cli::RunCommand({"dalvo-config", "read-list", path, "--device", "serial:0001", "-q"}, bus), 11);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("IncompleteLines=5"));
+
+    QCOMPARE(cli::RunCommand({"dalvo-config", "burn", path, "--device", "serial:0002", "-q"}, bus), 11);
+    QVERIFY(b->receivedWithCode(CMD_LIST_BEGIN).empty());
+    QCOMPARE(cli::RunCommand({"dalvo-config", "burn", path, "--force", "--device", "serial:0002", "-q"}, bus), 0);
+    QCOMPARE(b->state().lines[0], state.lines[0]);
   }
 };
 
