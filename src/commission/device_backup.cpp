@@ -170,6 +170,16 @@ bool LoadIni(const QString& path, FileKind kind, IniFile* ini, QString* error) {
     if (error) *error = reason;
     return false;
   }
+  // Text in an encoding the reader does not know (UTF-16 without its byte
+  // order mark) reads as characters with NULs between them: say so, rather
+  // than what those characters happen to look like.
+  if (ini->ToText().contains(QChar(0))) {
+    if (error)
+      *error = FileError(path, QCoreApplication::translate("Backup", "it is not text in an encoding this program reads "
+                                                                     "(UTF-8, the ANSI code page, or UTF-16 with a "
+                                                                     "byte order mark)."));
+    return false;
+  }
   if (const auto twice = ini->FindDuplicate()) {
     const QString what = twice->key.isEmpty() ? u'[' + twice->section + u']' : KeyName(twice->section, twice->key);
     if (error)
@@ -366,9 +376,9 @@ bool LoadGroupFile(const QString& path, SettingsGroup group, SettingsRecords* re
 
 QString UnverifiedLinesText(const QList<int>& lines) {
   return QCoreApplication::translate("Backup",
-                                     "CMD_LIST: command lines %1 could not be read back whole (the device sent only "
+                                     "CMD_LIST: %1 could not be read back whole (the device sent only "
                                      "part of them), so they were not verified.")
-      .arg(LineNumbersText(lines));
+      .arg(CommandLinesText(lines));
 }
 
 QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& actual) {

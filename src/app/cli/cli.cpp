@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdio>
+#include <optional>
 #include <vector>
 #if defined(Q_OS_WIN)
 #include <fcntl.h>
@@ -219,8 +220,10 @@ const std::vector<Command>& Commands() {
        "--dry-run: reads the device and prints what a restore would change (exit code 0), writing\n"
        "nothing. --each: waits for converters and restores and verifies each one plugged in, one line\n"
        "per unit (time, serial number, model, result); units of another model (unless --force) and\n"
-       "units already done in this run (by serial number) are skipped; Ctrl+C ends it with a summary.\n"
-       "Exit code 0 when no unit failed, else the code of the last failure. With --device a path,\n"
+       "units already done in this run (by serial number) are skipped. Ctrl+C (or SIGTERM) ends it\n"
+       "once the unit in work is restored and verified, with a summary; exit code 0 when no unit\n"
+       "failed, else the code of the last failure (5: a unit could not be opened). A second Ctrl+C\n"
+       "ends it at once and names the unit left half-written (exit code 130). With --device a path,\n"
        "tcp:HOST:PORT or serial:NUMBER, only units there are taken; one that comes back there with\n"
        "another serial number is a new unit.",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption, kDryRunOption, kEachOption}, &CommandLine::Restore},
@@ -513,10 +516,10 @@ int CommandLine::Backup() {
     QJsonArray lines;
     for (int n : backup.incompleteLines) lines.append(n);
     return out_.Fail(kExitIncomplete,
-                     tr("The device was saved in %1, but not completely: command lines %2 came back incomplete (the "
+                     tr("The device was saved in %1, but not completely: %2 came back incomplete (the "
                         "device sent only part of their commands). The file holds their commands that came whole and "
                         "names these lines; restore refuses them without --force.")
-                         .arg(file.shown(), LineNumbersText(backup.incompleteLines)),
+                         .arg(file.shown(), CommandLinesText(backup.incompleteLines)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("incompleteLines"), lines}});
   }
   return out_.Result(tr("The device was saved in %1.").arg(file.shown()),
@@ -548,10 +551,10 @@ int CommandLine::RefuseForeignModel(const commission::DeviceBackup& backup) {
 int CommandLine::RefuseIncomplete(const commission::DeviceBackup& backup) {
   if (backup.incompleteLines.isEmpty() || Flag("force")) return kExitOk;
   return out_.Fail(kExitIncomplete,
-                   tr("The backup names command lines %1 as incomplete: the device it was made from sent only part "
+                   tr("The backup names %1 as incomplete: the device it was made from sent only part "
                       "of their commands. Nothing was written (--force restores these lines as they are in the "
                       "file).")
-                       .arg(LineNumbersText(backup.incompleteLines)));
+                       .arg(CommandLinesText(backup.incompleteLines)));
 }
 
 void CommandLine::PrintDifferences(const QStringList& differences) const {
@@ -668,10 +671,13 @@ int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QStri
                   .arg(VisibleDeviceText(backup.identity.model), shown));
 
   int failureCode = kExitOk;
+  std::optional<commission::UnitOutcome> halfWritten;   // the unit a second Ctrl+C cut short
   auto onUnit = [&](const commission::UnitOutcome& o) {
     using Result = commission::UnitOutcome::Result;
+    if (o.interrupted) halfWritten = o;
     if (o.result == Result::Failed) {
-      if (!o.differences.isEmpty()) failureCode = kExitVerifyFailed;
+      if (o.inaccessible) failureCode = kExitNoAccess;
+      else if (!o.differences.isEmpty()) failureCode = kExitVerifyFailed;
       else if (o.failure == commission::DeviceJobs::Failure::Refused) failureCode = kExitRefused;
       else if (o.failure == commission::DeviceJobs::Failure::DoesNotFit) failureCode = kExitFile;
       else failureCode = kExitCommunication;
@@ -690,6 +696,18 @@ int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QStri
     out_.Data(commission::EachUnitRestore::UnitLine(o));
     PrintDifferences(o.differences);
   };
+  // Ctrl+C (or SIGTERM) ends the loop once the unit in work is restored and
+  // verified; a second one ends it at once, leaving that unit written in part.
+  bool told = false;
+  auto unitGoesOn = [&] {
+    const int interrupts = cli::InterruptCount();
+    if (interrupts == 1 && !told) {
+      told = true;
+      out_.Note(tr("Stopping after the unit in work has been restored and verified (Ctrl+C again ends at once and "
+                   "leaves it half-written)."));
+    }
+    return interrupts < 2;
+  };
   while (!cli::Interrupted()) {
     ProgressView view;
     const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
@@ -698,26 +716,34 @@ int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QStri
     auto onStart = [&](const HidInterfaceInfo& unit) {
       out_.Step(tr("Restoring %1").arg(UnitText(unit)));
     };
-    each.Look(&CommandLine::KeepGoing, progress, onStart, [&](const commission::UnitOutcome& o) {
-      view.Finish();
-      onUnit(o);
-    });
+    each.Look(
+        unitGoesOn, progress, onStart,
+        [&](const commission::UnitOutcome& o) {
+          view.Finish();
+          onUnit(o);
+        },
+        &CommandLine::KeepGoing);
     view.Finish();
     session_.WaitUntil([] { return false; }, kEachLookMs);
   }
   session_.setRemovalListener({});
   const commission::EachSummary summary = each.summary();
-  if (out_.json()) {
-    out_.Json(QJsonObject{{QStringLiteral("ok"), summary.failed == 0},
-                          {QStringLiteral("done"), summary.done},
-                          {QStringLiteral("failed"), summary.failed},
-                          {QStringLiteral("skipped"), summary.skipped},
-                          {QStringLiteral("exitCode"), summary.failed == 0 ? kExitOk : failureCode},
-                          {QStringLiteral("message"), commission::EachUnitRestore::SummaryText(summary)}});
-  } else {
-    out_.Data(commission::EachUnitRestore::SummaryText(summary));
+  const int code = halfWritten ? kExitInterrupted : summary.failed == 0 ? kExitOk : failureCode;
+  QJsonObject json{{QStringLiteral("ok"), code == kExitOk},
+                   {QStringLiteral("done"), summary.done},
+                   {QStringLiteral("failed"), summary.failed},
+                   {QStringLiteral("skipped"), summary.skipped},
+                   {QStringLiteral("exitCode"), code},
+                   {QStringLiteral("message"), commission::EachUnitRestore::SummaryText(summary)}};
+  if (halfWritten) {
+    const QString text = tr("Ended at once: the %1 with serial number %2 is half-written; restore it again.")
+                             .arg(VisibleDeviceText(halfWritten->model), VisibleDeviceText(halfWritten->serial));
+    out_.Note(text);
+    json.insert(QStringLiteral("halfWritten"), halfWritten->serial);
   }
-  return summary.failed == 0 ? kExitOk : failureCode;
+  if (out_.json()) out_.Json(json);
+  else out_.Data(commission::EachUnitRestore::SummaryText(summary));
+  return code;
 }
 
 int CommandLine::FailAfterJob(Session::JobEnd end, const QString& failedText) {
@@ -740,15 +766,19 @@ int CommandLine::Burn() {
   FileArgument file(args_.value(0));
   if (!file.PrepareRead(&error)) return out_.Fail(kExitFile, error);
   QList<int> incomplete;
-  if (!ImportCmdListFile(file.path(), &rows, &error, &incomplete))
-    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
+  if (!ImportCmdListFile(file.path(), &rows, &error, &incomplete)) {
+    // A reason about the file itself ("... is not a regular file") names it already.
+    const QString reason = file.Shown(error);
+    return out_.Fail(kExitFile, reason.contains(file.shown()) ? reason
+                                                              : QStringLiteral("%1: %2").arg(file.shown(), reason));
+  }
   // Lines the file could not hold whole would be burnt empty or in part.
   if (!incomplete.isEmpty() && !Flag("force"))
     return out_.Fail(kExitIncomplete,
-                     tr("%1 names command lines %2 as incomplete: the device it was read from sent only part of "
+                     tr("%1 names %2 as incomplete: the device it was read from sent only part of "
                         "them, so the file does not hold them whole. Nothing was burnt (--force burns the file as "
                         "it is).")
-                         .arg(file.shown(), LineNumbersText(incomplete)));
+                         .arg(file.shown(), CommandLinesText(incomplete)));
   if (const int c = Open()) return c;
   DeviceLink& link = session_.link();
   QStringList messages;
@@ -764,6 +794,9 @@ int CommandLine::Burn() {
   if (lines == 0)
     return out_.Fail(kExitFile, QCoreApplication::translate("dalvo::CmdListUi", "The command list is empty, no commands!"));
   ProgressView view;
+  // The window's text for a failed burn says "timeout" for a refusal too: the
+  // command's own last line says what happened.
+  view.Hide(CmdListJobs::BurnFailedText());
   view.Status(BurnCountText(lines, 0));
   session_.setProgress(&view);
   session_.lists().burnStep = 1;
@@ -813,9 +846,9 @@ int CommandLine::ReadList() {
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
   if (!incomplete.isEmpty())
     return out_.Fail(kExitIncomplete,
-                     tr("%1 was saved without the command lines %2, which came back incomplete; the file names "
+                     tr("%1 was saved without %2, which came back incomplete; the file names "
                         "them, and burn refuses it without --force.")
-                         .arg(VisibleText(args_.value(0)), LineNumbersText(incomplete)),
+                         .arg(VisibleText(args_.value(0)), CommandLinesText(incomplete)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
   return out_.Result(CmdListJobs::ReadCompletedText(),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});

@@ -369,10 +369,10 @@ void CmdListUi::OnBnClickedImportCmdList() {
   const bool takeIncomplete =
       incomplete.isEmpty() ||
       ctx_.dialogs->AskYesNo(ctx_.window,
-                             tr("The file names command lines %1 as incomplete: the device it was read from sent "
+                             tr("The file names %1 as incomplete: the device it was read from sent "
                                 "only part of them, so the file does not hold them whole.\r\nImport these lines as "
                                 "they are in the file? (No: they keep what the list holds now.)")
-                                 .arg(LineNumbersText(incomplete)),
+                                 .arg(CommandLinesText(incomplete)),
                              StandardCaption());
   for (int r = 0; r < kCmdLineCount; ++r) {
     if (!takeIncomplete && incomplete.contains(r + 1)) continue;

@@ -2,7 +2,12 @@
 // whose paths change at every arrival, as hidraw nodes do on Linux.
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 #include "app/cli/cli.h"
 #include "device/frame.h"
@@ -29,6 +34,47 @@ std::shared_ptr<vdev::VirtualDevice> Unit(const char* serial) {
   d->SetTiming(t);
   return d;
 }
+
+// Runs a command with its standard error going to a file, and returns what it wrote there.
+int RunCapturingErrors(const QStringList& arguments, const cli::TransportFactory& bus, QString* err) {
+  QTemporaryFile file;
+  if (!file.open()) return -1;
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(file.handle(), 2);
+  const int code = cli::RunCommand(arguments, bus);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  file.seek(0);
+  *err = QString::fromUtf8(file.readAll());
+  return code;
+}
+
+// The bus as a user without access rights sees it: every interface is listed
+// as present but cannot be opened. onOpen is told of each attempt.
+class NoAccess : public HidTransport {
+ public:
+  NoAccess(std::unique_ptr<HidTransport> bus, std::function<void()> onOpen)
+      : bus_(std::move(bus)), onOpen_(std::move(onOpen)) {}
+  std::vector<HidInterfaceInfo> Enumerate() override {
+    std::vector<HidInterfaceInfo> found = bus_->Enumerate();
+    for (HidInterfaceInfo& info : found) info.accessible = false;
+    return found;
+  }
+  bool Open(const QString&) override {
+    onOpen_();
+    return false;
+  }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  bool Write(const uint8_t*, int) override { return false; }
+  int Read(uint8_t*, int) override { return 0; }
+
+ private:
+  std::unique_ptr<HidTransport> bus_;
+  std::function<void()> onOpen_;
+};
 
 }  // namespace
 
@@ -114,10 +160,70 @@ class InProcessCommandsTest : public QObject {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("IncompleteLines=5"));
 
-    QCOMPARE(cli::RunCommand({"dalvo-config", "burn", path, "--device", "serial:0002", "-q"}, bus), 11);
+    QString err;
+    QCOMPARE(RunCapturingErrors({"dalvo-config", "burn", path, "--device", "serial:0002"}, bus, &err), 11);
+    QVERIFY2(err.contains("names command line 5 as incomplete"), qPrintable(err));
     QVERIFY(b->receivedWithCode(CMD_LIST_BEGIN).empty());
     QCOMPARE(cli::RunCommand({"dalvo-config", "burn", path, "--force", "--device", "serial:0002", "-q"}, bus), 0);
     QCOMPARE(b->state().lines[0], state.lines[0]);
+
+    // Lines the device refuses: a refusal, not the window's time-out text.
+    b->SetStoreListener([&] { b->RefuseNext(3, 1000); });   // after the begin command
+    QCOMPARE(RunCapturingErrors({"dalvo-config", "burn", path, "--force", "--device", "serial:0002"}, bus, &err), 7);
+    b->SetStoreListener({});
+    QVERIFY2(err.contains("refused"), qPrintable(err));
+    QVERIFY2(!err.contains("timeout"), qPrintable(err));
+  }
+
+  // restore --each: a Ctrl+C in the middle of a unit lets it finish (written
+  // and verified, exit 0); a second one ends at once (exit 130), the unit
+  // written in part.
+  void ctrlCFinishesTheUnitInWork() {
+    auto master = Unit("M"), unit = Unit("0001");
+    vdev::StoredState state = vdev::StoredState::Factory();
+    for (int i : {0, 2, 16, 31}) state.lines[size_t(i)] = {1, 1, 0, 0, 2, 0x55, uint8_t(i)};
+    master->SetState(state);
+    auto bus = [&] { return vdev::MakeInProcessBus({master, unit}); };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("master.ini"));
+    QCOMPARE(cli::RunCommand({"dalvo-config", "backup", path, "--device", "serial:M", "-q"}, bus), 0);
+
+    for (int interrupts : {1, 2}) {
+      unit->SetState(vdev::StoredState::Factory());
+      std::atomic<int> stores{0};
+      unit->SetStoreListener([&] {
+        if (++stores != 3) return;   // two groups written
+        for (int i = 0; i < interrupts; ++i) std::raise(i == 0 ? SIGINT : SIGTERM);
+      });
+      QString err;
+      const int code = RunCapturingErrors(
+          {"dalvo-config", "restore", path, "--each", "--device", "serial:0001", "-q"}, bus, &err);
+      unit->SetStoreListener({});
+      if (interrupts == 1) {
+        QCOMPARE(code, 0);
+        QCOMPARE(unit->state().lines, state.lines);
+        QCOMPARE(unit->state().serial, state.serial);
+      } else {
+        QCOMPARE(code, 130);
+        QVERIFY(unit->state().lines != state.lines);
+        QVERIFY2(err.contains("serial number 0001 is half-written; restore it again."), qPrintable(err));
+      }
+    }
+  }
+
+  // A unit that cannot be opened for want of access ends the loop's run with 5,
+  // as a single restore does.
+  void eachUnitWithoutAccessGivesItsCode() {
+    auto master = Unit("M");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("master.ini"));
+    auto bus = [&] { return vdev::MakeInProcessBus({master}); };
+    QCOMPARE(cli::RunCommand({"dalvo-config", "backup", path, "--device", "serial:M", "-q"}, bus), 0);
+    auto locked = [&]() -> std::unique_ptr<HidTransport> {
+      // Ctrl+C while the unit is being opened: the loop ends after it.
+      return std::make_unique<NoAccess>(vdev::MakeInProcessBus({master}), [] { std::raise(SIGINT); });
+    };
+    QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--each", "-q"}, locked), 5);
   }
 };
 

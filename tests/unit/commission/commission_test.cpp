@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -210,6 +211,24 @@ TEST(BackupFile, ValuesTheWindowCannotSetAreKept) {
     EXPECT_TRUE(SameRecords(back.records, b.records));
     config::SettingsRecords group{};
     for (SettingsGroup g : config::kAllGroups) EXPECT_TRUE(LoadGroupFile(path, g, &group, &error)) << error.toStdString();
+  }
+}
+
+// A backup saved as UTF-16 without its byte order mark: refused for its
+// encoding, not for what its bytes look like as another one.
+TEST(BackupFile, TextInAnUnknownEncodingIsSaidToBeSo) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.ini"));
+  ASSERT_TRUE(SaveBackupFile(good, SampleBackup(), nullptr));
+  const QString text = QString::fromUtf8(ReadAll(good)).remove(QChar(0xFEFF));
+  for (auto converter : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    const QString path = dir.filePath(QStringLiteral("utf16.ini"));
+    WriteAll(path, QStringEncoder(converter).encode(text));
+    DeviceBackup b;
+    QString error;
+    EXPECT_FALSE(LoadBackupFile(path, &b, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not text in an encoding"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("twice"))) << error.toStdString();
   }
 }
 
