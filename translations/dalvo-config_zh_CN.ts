@@ -43,18 +43,6 @@
         <translation>%1：%2 超出范围（%3 至 %4）。</translation>
     </message>
     <message>
-        <source>%1: %2 is not one of the baud rates of the device.</source>
-        <translation>%1：%2 不是设备支持的波特率。</translation>
-    </message>
-    <message>
-        <source>%1: channels %2 to %3 run past channel 512.</source>
-        <translation>%1：通道 %2 至 %3 超过了第 512 通道。</translation>
-    </message>
-    <message>
-        <source>%1: registers %2 and the %3 after it run past 65535.</source>
-        <translation>%1：寄存器 %2 及其后的 %3 个超过了 65535。</translation>
-    </message>
-    <message>
         <source>The file %1 cannot be used: %2</source>
         <translation>无法使用文件 %1：%2</translation>
     </message>
@@ -115,24 +103,20 @@
         <translation>给出了 %1，但格式版本不是 %2。</translation>
     </message>
     <message>
-        <source>CMD_LIST: command lines %1 could not be read back whole (the device sent only part of them), so they were not verified.</source>
-        <translation>CMD_LIST：指令行 %1 无法完整读回（设备只发送了其中一部分），因此未能校验。</translation>
-    </message>
-    <message>
-        <source>%1: %2 sets bits the window cannot set (allowed: 0 to %3, the sum of 1 DMX512 in, 2 DMX512, 4 Modbus RTU, 8 switch inputs, 16 MIDI, 32 master mode).</source>
-        <translation>%1：%2 含有窗口无法设置的位（允许 0 至 %3，即以下各项之和：1 DMX512 输入、2 DMX512、4 Modbus RTU、8 开关输入、16 MIDI、32 主站模式）。</translation>
-    </message>
-    <message>
-        <source>%1: %2 is not a key mode the window can set (allowed: the start state 0 or 1, plus 4 times the &quot;Off&quot; scene and 32 times the &quot;On&quot; scene, scenes 0 to %3).</source>
-        <translation>%1：%2 不是窗口可以设置的开关模式（允许：初始状态 0 或 1，加上 4 乘以“断开时”场景，再加上 32 乘以“闭合时”场景，场景为 0 至 %3）。</translation>
-    </message>
-    <message>
         <source>%1 is given twice (lines %2 and %3): the file must hold one value for each key.</source>
         <translation>%1 出现了两次（第 %2 行和第 %3 行）：文件中每个键只能有一个值。</translation>
     </message>
     <message>
         <source>%1 holds %2 characters; the command list takes at most %3.</source>
         <translation>%1 有 %2 个字符；指令列表最多容纳 %3 个字符。</translation>
+    </message>
+    <message>
+        <source>it is not text in an encoding this program reads (UTF-8, the ANSI code page, or UTF-16 with a byte order mark).</source>
+        <translation>它不是本程序可读取的编码的文本（UTF-8、ANSI 代码页，或带字节顺序标记的 UTF-16）。</translation>
+    </message>
+    <message>
+        <source>CMD_LIST: %1 could not be read back whole (the device sent only part of them), so they were not verified.</source>
+        <translation>CMD_LIST：%1 无法完整读回（设备只发送了其中一部分），因此未能校验。</translation>
     </message>
 </context>
 <context>
@@ -237,20 +221,8 @@
         <translation>--wait：“%1”不是秒数（0 至 %2）</translation>
     </message>
     <message>
-        <source>The device was saved in %1, but not completely: command lines %2 came back incomplete (the device sent only part of their commands). The file holds their commands that came whole and names these lines; restore refuses them without --force.</source>
-        <translation>设备已备份到 %1，但不完整：指令行 %2 读回不完整（设备只发送了其中部分指令）。文件保存了完整读回的指令并注明了这些行；不加 --force 时恢复会拒绝这些行。</translation>
-    </message>
-    <message>
-        <source>The backup names command lines %1 as incomplete: the device it was made from sent only part of their commands. Nothing was written (--force restores these lines as they are in the file).</source>
-        <translation>该备份注明指令行 %1 不完整：制作备份的设备只发送了其中部分指令。未写入任何内容（加 --force 则按文件中的内容恢复这些行）。</translation>
-    </message>
-    <message>
         <source>The backup %1 was written into the device, but not all of it could be verified: %2</source>
         <translation>备份 %1 已写入设备，但未能全部校验：%2</translation>
-    </message>
-    <message>
-        <source>%1 was saved without the command lines %2, which came back incomplete.</source>
-        <translation>%1 已保存，但不含读回不完整的指令行 %2。</translation>
     </message>
     <message>
         <source>No converter there yet; waiting up to %1 s for one (--wait).</source>
@@ -336,6 +308,30 @@
         <source>Standard output cannot be written.</source>
         <translation>无法写入标准输出。</translation>
     </message>
+    <message>
+        <source>The device was saved in %1, but not completely: %2 came back incomplete (the device sent only part of their commands). The file holds their commands that came whole and names these lines; restore refuses them without --force.</source>
+        <translation>设备已备份到 %1，但不完整：%2 读回不完整（设备只发送了其中部分指令）。文件保存了完整读回的指令并注明了这些行；不加 --force 时恢复会拒绝这些行。</translation>
+    </message>
+    <message>
+        <source>The backup names %1 as incomplete: the device it was made from sent only part of their commands. Nothing was written (--force restores these lines as they are in the file).</source>
+        <translation>该备份注明 %1 不完整：制作备份的设备只发送了其中部分指令。未写入任何内容（加 --force 则按文件中的内容恢复这些行）。</translation>
+    </message>
+    <message>
+        <source>Stopping after the unit in work has been restored and verified (Ctrl+C again ends at once and leaves it half-written).</source>
+        <translation>将在当前这台恢复并校验完成后停止（再按一次 Ctrl+C 立即结束，这台设备将只写入一部分）。</translation>
+    </message>
+    <message>
+        <source>Ended at once: the %1 with serial number %2 is half-written; restore it again.</source>
+        <translation>已立即结束：序列号为 %2 的 %1 只写入了一部分，请重新恢复。</translation>
+    </message>
+    <message>
+        <source>%1 names %2 as incomplete: the device it was read from sent only part of them, so the file does not hold them whole. Nothing was burnt (--force burns the file as it is).</source>
+        <translation>%1 注明 %2 不完整：读取它的设备只发送了其中一部分，因此文件中没有完整的内容。未写入设备（加 --force 则按文件原样写入）。</translation>
+    </message>
+    <message>
+        <source>%1 was saved without %2, which came back incomplete; the file names them, and burn refuses it without --force.</source>
+        <translation>%1 已保存，但不含读回不完整的 %2；文件注明了这些行，不加 --force 时 burn 会拒绝该文件。</translation>
+    </message>
 </context>
 <context>
     <name>CommandList</name>
@@ -414,6 +410,18 @@
     <message>
         <source>The device refused the command list (status %1): burning list failed!</source>
         <translation>设备拒绝了指令列表（状态 %1）：写入设备失败！</translation>
+    </message>
+    <message>
+        <source>command line %1</source>
+        <translation>指令行 %1</translation>
+    </message>
+    <message>
+        <source>command lines %1</source>
+        <translation>指令行 %1</translation>
+    </message>
+    <message>
+        <source>%1/%2: &quot;%3&quot; is not a list of command line numbers (1 to 32, ascending, separated by &quot;,&quot;).</source>
+        <translation>%1/%2：“%3”不是指令行编号列表（1 至 32，升序，以“,”分隔）。</translation>
     </message>
 </context>
 <context>
@@ -700,8 +708,8 @@ SN: </source>
         <translation>无法将通信报文记录写入 %1：%2</translation>
     </message>
     <message>
-        <source>The frame trace was stopped.</source>
-        <translation>通信报文记录已停止。</translation>
+        <source>%1. The frame trace was stopped.</source>
+        <translation>%1。通信报文记录已停止。</translation>
     </message>
 </context>
 <context>
@@ -866,18 +874,18 @@ Restore it anyway?</source>
         <translation>恢复已取消，尚未写入任何内容。</translation>
     </message>
     <message>
-        <source>The backup names command lines %1 as incomplete: the device it was made from sent only part of their commands, so the file holds only the commands that came whole.<byte value="xd"/>
+        <source>The device was restored from %1, but not all of it could be verified.</source>
+        <translation>设备已从 %1 恢复，但未能全部校验。</translation>
+    </message>
+    <message>
+        <source>The backup names %1 as incomplete: the device it was made from sent only part of their commands, so the file holds only the commands that came whole.<byte value="xd"/>
 Restore these lines as they are in the file?</source>
-        <translation>该备份注明指令行 %1 不完整：制作备份的设备只发送了其中部分指令，因此文件中只有完整读回的指令。<byte value="xd"/>
+        <translation>该备份注明%1 不完整：制作备份的设备只发送了其中部分指令，因此文件中只有完整读回的指令。<byte value="xd"/>
 是否按文件中的内容恢复这些行？</translation>
     </message>
     <message>
-        <source>The device was backed up to %1, but command lines %2 came back incomplete: the device sent only part of their commands. The file holds the commands that came whole and names these lines; a restore asks before it writes them.</source>
-        <translation>设备已备份到 %1，但指令行 %2 读回不完整：设备只发送了其中部分指令。文件保存了完整读回的指令并注明了这些行；恢复时会先询问再写入这些行。</translation>
-    </message>
-    <message>
-        <source>The device was restored from %1, but not all of it could be verified.</source>
-        <translation>设备已从 %1 恢复，但未能全部校验。</translation>
+        <source>The device was backed up to %1, but %2 came back incomplete: the device sent only part of their commands. The file holds the commands that came whole and names these lines; a restore asks before it writes them.</source>
+        <translation>设备已备份到 %1，但 %2 读回不完整：设备只发送了其中部分指令。文件保存了完整读回的指令并注明了这些行；恢复时会先询问再写入这些行。</translation>
     </message>
 </context>
 <context>
@@ -1659,6 +1667,12 @@ The command list was left as it was.</source>
     <message>
         <source>CmdList(*.ini)</source>
         <translation>指令列表 (*.ini)</translation>
+    </message>
+    <message>
+        <source>The file names %1 as incomplete: the device it was read from sent only part of them, so the file does not hold them whole.<byte value="xd"/>
+Import these lines as they are in the file? (No: they keep what the list holds now.)</source>
+        <translation>该文件注明 %1 不完整：读取它的设备只发送了其中一部分，因此文件中没有完整的内容。<byte value="xd"/>
+按文件中的内容导入这些行吗？（否：这些行保留列表中现有的内容。）</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <cstdio>
+#include <cstdlib>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -121,6 +122,35 @@ QString NoDisplayReason(int argc, char** argv) {
 #endif
 }
 
+// The one line the program ends with when it has no display for its window
+// (exit code 1).
+int NoDisplayExit(const QString& why) {
+  std::fprintf(stderr,
+               "dalvo-config: %s; the commands need none (dalvo-config help lists them, e.g. dalvo-config list).\n",
+               qPrintable(why));
+  return 1;
+}
+
+// While the application object is made: a display that is named but cannot be
+// reached makes Qt's platform plugin complain and then end the program
+// (abort). Its complaint becomes the reason of the same one line as above.
+QtMessageHandler previousHandler = nullptr;
+QString platformProblem;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    const QString why = platformProblem.isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : platformProblem;
+    NoDisplayExit(QStringLiteral("no display to open the window on (%1)").arg(why.trimmed()));
+    std::_Exit(1);
+  }
+  if (QLatin1String(context.category ? context.category : "").startsWith(QLatin1String("qt.qpa"))) {
+    if (platformProblem.isEmpty()) platformProblem = message;
+    return;
+  }
+  if (previousHandler) previousHandler(type, context, message);
+  else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 }  // namespace
 
 int CDalvoApp::Run(int argc, char** argv) {
@@ -209,13 +239,10 @@ int CDalvoApp::Run(int argc, char** argv) {
   DWORD consoleProcesses[2];
   if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
 #endif
-  if (const QString why = NoDisplayReason(argc, argv); !why.isEmpty()) {
-    std::fprintf(stderr,
-                 "dalvo-config: %s; the commands need none (dalvo-config help lists them, e.g. dalvo-config list).\n",
-                 qPrintable(why));
-    return 1;
-  }
+  if (const QString why = NoDisplayReason(argc, argv); !why.isEmpty()) return NoDisplayExit(why);
+  previousHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication app(argc, argv);
+  qInstallMessageHandler(previousHandler);
   // Where Setting.ini and the scenes are (common/app_paths.h); the language is
   // key Language of that Setting.ini, else the system's.
   options.paths = ResolveAppPaths();

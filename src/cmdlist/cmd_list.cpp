@@ -156,6 +156,11 @@ QString LineNumbersText(const QList<int>& lines) {
   return parts.join(QStringLiteral(", "));
 }
 
+QString CommandLinesText(const QList<int>& lines) {
+  if (lines.size() == 1) return QCoreApplication::translate("CommandList", "command line %1").arg(lines.first());
+  return QCoreApplication::translate("CommandList", "command lines %1").arg(LineNumbersText(lines));
+}
+
 void FillListFromRecords(const CmdLineRecords& records, CmdListRows& rows, int cmdAreaLimit,
                          QStringList* messages, const AreaCoverage* coverage) {
   for (int i = 0; i < kCmdLineCount; ++i) {

@@ -120,6 +120,8 @@ QString IncompleteLineText(int line);
 QList<int> IncompleteLines(const CmdLineRecords& records, const AreaCoverage& coverage, int cmdAreaLimit);
 // "3, 7" for the line numbers.
 QString LineNumbersText(const QList<int>& lines);
+// "command line 5" or "command lines 3, 7".
+QString CommandLinesText(const QList<int>& lines);
 
 // Rewrites the rows from the records. A record with no command, or with 16 or
 // more, empties its row; one whose commands overrun the limit leaves its row as

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "common/ansi_codec.h"
 #include "common/atomic_file.h"
 #include "common/decimal_text.h"
 #include "common/ini_file.h"
+#include "common/visible_text.h"
 
 namespace dalvo {
 namespace {
@@ -27,6 +29,30 @@ QString CmdListSavePath(const QString& chosenPath) {
 
 QString CmdListSection() { return kSection; }
 
+QString IncompleteLinesKey() { return QStringLiteral("IncompleteLines"); }
+
+bool ParseLineNumbers(const QString& text, QList<int>* lines) {
+  QList<int> parsed;
+  if (!text.trimmed().isEmpty()) {
+    for (const QString& part : text.split(QLatin1Char(','))) {
+      const QString n = part.trimmed();
+      bool digits = !n.isEmpty() && n.size() <= 2;
+      for (QChar c : n) digits = digits && c >= u'0' && c <= u'9';
+      const int line = digits ? n.toInt() : 0;
+      if (line < 1 || line > kCmdLineCount || (!parsed.isEmpty() && line <= parsed.last())) return false;
+      parsed << line;
+    }
+  }
+  *lines = parsed;
+  return true;
+}
+
+QString LineNumbersValue(const QList<int>& lines) {
+  QStringList parts;
+  for (int n : lines) parts << QString::number(n);
+  return parts.join(QLatin1Char(','));
+}
+
 void WriteCmdListSection(IniFile& ini, const CmdListRows& rows) {
   for (int n = 1; n <= kCmdLineCount; ++n) {
     const CmdListRow& row = rows[static_cast<size_t>(n - 1)];
@@ -37,7 +63,7 @@ void WriteCmdListSection(IniFile& ini, const CmdListRows& rows) {
   }
 }
 
-bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error) {
+bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error, const QList<int>& incompleteLines) {
   IniFile ini;
   if (QFileInfo::exists(path)) {
     bool ok = false;
@@ -49,6 +75,8 @@ bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* erro
     }
   }
   WriteCmdListSection(ini, rows);
+  if (!incompleteLines.isEmpty() || ini.Has(kSection, IncompleteLinesKey()))
+    ini.Set(kSection, IncompleteLinesKey(), LineNumbersValue(incompleteLines));
   // The file is written in the ANSI code page. Text the code page cannot hold
   // (a remark with characters outside it) would come back as '?', so such a
   // file is written in UTF-8 with a byte order mark instead, which the reader
@@ -89,7 +117,7 @@ CmdListRows LoadCmdListFile(const QString& path) {
   return ReadCmdListSection(IniFile::Load(path, nullptr, FileKind::CommandList));
 }
 
-bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
+bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error, QList<int>* incompleteLines) {
   bool readable = false;
   QString reason;
   const IniFile ini = IniFile::Load(path, &readable, FileKind::CommandList, &reason);
@@ -105,7 +133,26 @@ bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error) {
     }
     return false;
   }
+  // The lines a read-back (or a backup) could not read whole.
+  QList<int> incomplete;
+  for (const QString& section : {kSection, QStringLiteral("BACKUP")}) {
+    const QString value = ini.Get(section, IncompleteLinesKey());
+    QList<int> named;
+    if (!ParseLineNumbers(value, &named)) {
+      if (error) {
+        *error = QCoreApplication::translate("CommandList",
+                                             "%1/%2: \"%3\" is not a list of command line numbers (1 to 32, "
+                                             "ascending, separated by \",\").")
+                     .arg(section, IncompleteLinesKey(), VisibleText(value));
+      }
+      return false;
+    }
+    for (int n : named)
+      if (!incomplete.contains(n)) incomplete << n;
+  }
+  std::sort(incomplete.begin(), incomplete.end());
   *rows = ReadCmdListSection(ini);
+  if (incompleteLines) *incompleteLines = incomplete;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // line (CmdLine%d, Check%d, CmdTime%d, Note%d), read and written with the
 // private-profile rules of common/ini_file.h. A save keeps every other section
 // and key of an existing file and replaces the file atomically.
+#include <QList>
 #include <QString>
 
 #include "cmdlist/cmd_list.h"
@@ -26,12 +27,25 @@ CmdListRows ReadCmdListSection(const IniFile& ini);
 // extension is exactly "ini" (list -> list.ini, list.INI -> list.INI.ini).
 QString CmdListSavePath(const QString& chosenPath);
 
-// Writes the 128 keys of the rows into the file at path. Returns false, with a
-// reason in *error, when the file could not be written (or an existing file could
-// not be read, so its other contents would be lost); the file is then unchanged.
-// The file is written in the ANSI code page, or in UTF-8 with a byte order mark
-// when a value holds characters the code page cannot.
-bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error = nullptr);
+// Lines that a read-back could not read whole are named in the file beside
+// their (empty) keys, so that a burn of the file does not take them for empty
+// lines: CMD_LIST/IncompleteLines=5,7 (the list's own reading ignores the key;
+// an empty value names none). A backup names them in BACKUP/IncompleteLines.
+QString IncompleteLinesKey();
+// "5,7": line numbers 1..32, ascending, separated by ","; false when the text
+// is not such a list (an empty text is an empty list).
+bool ParseLineNumbers(const QString& text, QList<int>* lines);
+QString LineNumbersValue(const QList<int>& lines);   // {5, 7} -> "5,7"
+
+// Writes the 128 keys of the rows into the file at path, and names the
+// incomplete lines (a key naming lines left from an earlier save is emptied).
+// Returns false, with a reason in *error, when the file could not be written
+// (or an existing file could not be read, so its other contents would be lost);
+// the file is then unchanged. The file is written in the ANSI code page, or in
+// UTF-8 with a byte order mark when a value holds characters the code page
+// cannot.
+bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error = nullptr,
+                     const QList<int>& incompleteLines = {});
 
 // Reads the rows from the file at path. Missing keys, and a missing or
 // unreadable file, read as empty values. Values are cut to the room the list
@@ -42,6 +56,9 @@ CmdListRows LoadCmdListFile(const QString& path);
 // not a command list (no section "CMD_LIST" holding any of the list's keys:
 // binary data, another kind of file, a text in an encoding with no readable
 // keys), is refused with a reason in *error and *rows is left as it was.
-bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error);
+// *incompleteLines (if given) gets the lines the file names as incomplete; a
+// key naming them that does not read as line numbers refuses the file.
+bool ImportCmdListFile(const QString& path, CmdListRows* rows, QString* error,
+                       QList<int>* incompleteLines = nullptr);
 
 }  // namespace dalvo

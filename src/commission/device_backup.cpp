@@ -11,9 +11,7 @@
 #include "common/atomic_file.h"
 #include "common/ini_file.h"
 #include "common/visible_text.h"
-#include "config/serial_setting.h"
 #include "config/settings_common.h"
-#include "config/switch_setting.h"
 
 namespace dalvo::commission {
 
@@ -22,15 +20,15 @@ using config::SettingsRecords;
 
 namespace {
 
-// One key of a settings section: where its value sits in the records and the
-// values the file may hold.
+// One key of a settings section: where its value sits in the records. A
+// number may hold any value of its bytes: the file keeps whatever the device
+// holds, also values the window's controls never produce (a key mode with
+// scene 7, flags with bits 6 and 7), so that a restore writes it back as it was.
 struct Field {
   const char* key;
   enum Kind { Number, Bytes } kind;
   std::size_t offset;   // in SettingsRecords
   int size;             // bytes: 1, 2 or 4 for numbers, the count for byte fields
-  uint32_t min = 0;
-  uint32_t max = 0;
   int shown = 0;        // added to a number for the file (the DMX address is shown from 1)
 };
 
@@ -38,17 +36,15 @@ struct Field {
 
 const std::vector<Field>& FieldsOf(SettingsGroup group) {
   static const std::vector<Field> serial = {
-      {"Flags", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, flags), 1, 0, 255},
-      {"DmxChannelMode", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxChannelMode), 1, 0, 4},
-      {"DmxAddress", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxAddress), 2, 0, 511, 1},
-      {"BaudRate", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, baudRate), 4, 0, 0xFFFFFFFFu},
-      {"Parity", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, parity), 1, 0, 2},
-      {"StopBits", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, stopBits), 1, 0, 2},
-      {"ModbusBaseAddress", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, modbusBaseAddress), 2, 0,
-       65535},
-      {"Rs485Address", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, rs485Address), 1, 1, 254},
-      {"DmxRefreshRate", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxRefreshRate), 1,
-       config::kRefreshRateMin, config::kRefreshRateMax},
+      {"Flags", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, flags), 1},
+      {"DmxChannelMode", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxChannelMode), 1},
+      {"DmxAddress", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxAddress), 2, 1},
+      {"BaudRate", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, baudRate), 4},
+      {"Parity", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, parity), 1},
+      {"StopBits", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, stopBits), 1},
+      {"ModbusBaseAddress", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, modbusBaseAddress), 2},
+      {"Rs485Address", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, rs485Address), 1},
+      {"DmxRefreshRate", Field::Number, DALVO_AT(serial) + offsetof(MySerialSetting, dmxRefreshRate), 1},
       {"Reserved", Field::Bytes, DALVO_AT(serial) + offsetof(MySerialSetting, reserved), 14},
   };
   static const std::vector<Field> switches = [] {
@@ -57,33 +53,28 @@ const std::vector<Field>& FieldsOf(SettingsGroup group) {
                                   "K2OffLine", "K3KeyMode", "K3OnLine", "K3OffLine"};
     for (int k = 0; k < 3; ++k) {
       const std::size_t at = DALVO_AT(switches) + static_cast<std::size_t>(k) * sizeof(MySwitchEntry);
-      f.push_back({names[k * 3], Field::Number, at + offsetof(MySwitchEntry, keyMode), 1, 0, 255});
-      f.push_back({names[k * 3 + 1], Field::Number, at + offsetof(MySwitchEntry, onCmdLine), 1, 0,
-                   config::kCommandLines});
-      f.push_back({names[k * 3 + 2], Field::Number, at + offsetof(MySwitchEntry, offCmdLine), 1, 0,
-                   config::kCommandLines});
+      f.push_back({names[k * 3], Field::Number, at + offsetof(MySwitchEntry, keyMode), 1});
+      f.push_back({names[k * 3 + 1], Field::Number, at + offsetof(MySwitchEntry, onCmdLine), 1});
+      f.push_back({names[k * 3 + 2], Field::Number, at + offsetof(MySwitchEntry, offCmdLine), 1});
     }
     return f;
   }();
   static const std::vector<Field> stream = {
-      {"HeadLength", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, headLength), 1, 0,
-       config::kMaxSyncHead},
+      {"HeadLength", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, headLength), 1},
       {"Head", Field::Bytes, DALVO_AT(stream) + offsetof(MyDmxToUart, head), config::kHeadField},
-      {"StartChannel", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, startChannel), 2, 1, 512},
-      {"TotalChannels", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, totalChannels), 2, 1, 512},
-      {"CheckMode", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, checkMode), 1, 0, 4},
-      {"StartByte", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, startByte), 1, 1, 8},
-      {"SendMode", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, sendMode), 1, 0, 2},
-      {"SendInterval", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, sendInterval), 2, 1,
-       config::kMaxInterval},
+      {"StartChannel", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, startChannel), 2},
+      {"TotalChannels", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, totalChannels), 2},
+      {"CheckMode", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, checkMode), 1},
+      {"StartByte", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, startByte), 1},
+      {"SendMode", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, sendMode), 1},
+      {"SendInterval", Field::Number, DALVO_AT(stream) + offsetof(MyDmxToUart, sendInterval), 2},
   };
   static const std::vector<Field> modbus = {
-      {"SlaveAddress", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, slaveAddress), 1, 0, 255},
-      {"StartRegister", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, startRegister), 2, 0, 65535},
-      {"RegisterCount", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, registerCount), 1, 0,
-       config::kMaxRegisters},
-      {"SendMode", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, sendMode), 1, 0, 2},
-      {"SendInterval", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, sendIntervalMs), 2, 0, 65535},
+      {"SlaveAddress", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, slaveAddress), 1},
+      {"StartRegister", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, startRegister), 2},
+      {"RegisterCount", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, registerCount), 1},
+      {"SendMode", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, sendMode), 1},
+      {"SendInterval", Field::Number, DALVO_AT(modbus) + offsetof(MyModbusMaster, sendIntervalMs), 2},
   };
   switch (group) {
     case SettingsGroup::Serial: return serial;
@@ -144,61 +135,14 @@ bool ReadField(const IniFile& ini, const QString& section, const Field& f, Setti
     *error = QCoreApplication::translate("Backup", "%1: \"%2\" is not a number.").arg(name, VisibleText(text));
     return false;
   }
-  const uint64_t lo = uint64_t{f.min} + static_cast<uint64_t>(f.shown);
-  const uint64_t hi = uint64_t{f.max} + static_cast<uint64_t>(f.shown);
+  const uint64_t lo = static_cast<uint64_t>(f.shown);
+  const uint64_t hi = (uint64_t{1} << (8 * f.size)) - 1 + static_cast<uint64_t>(f.shown);
   if (v < lo || v > hi) {
     *error = QCoreApplication::translate("Backup", "%1: %2 is out of range (%3 to %4).").arg(name).arg(v).arg(lo).arg(hi);
     return false;
   }
   v -= static_cast<uint64_t>(f.shown);
   for (int i = 0; i < f.size; ++i) At(*r, f.offset)[i] = static_cast<uint8_t>(v >> (8 * i));
-  return true;
-}
-
-// Checks that tie several keys together.
-bool CheckGroup(SettingsGroup group, const SettingsRecords& r, QString* error) {
-  const QString section = GroupSection(group);
-  if (group == SettingsGroup::Serial && (r.serial.flags & ~config::kFlagsWindowBits) != 0) {
-    *error = QCoreApplication::translate("Backup", "%1: %2 sets bits the window cannot set (allowed: 0 to %3, the sum of "
-                                                   "1 DMX512 in, 2 DMX512, 4 Modbus RTU, 8 switch inputs, 16 MIDI, "
-                                                   "32 master mode).")
-                 .arg(KeyName(section, QStringLiteral("Flags")))
-                 .arg(r.serial.flags)
-                 .arg(config::kFlagsWindowBits);
-    return false;
-  }
-  if (group == SettingsGroup::Switch) {
-    for (int k = 0; k < 3; ++k) {
-      const uint8_t mode = r.switches.key[k].keyMode;
-      if (config::IsWindowKeyMode(mode)) continue;
-      *error = QCoreApplication::translate("Backup", "%1: %2 is not a key mode the window can set (allowed: the start "
-                                                     "state 0 or 1, plus 4 times the \"Off\" scene and 32 times the "
-                                                     "\"On\" scene, scenes 0 to %3).")
-                   .arg(KeyName(section, QStringLiteral("K%1KeyMode").arg(k + 1)))
-                   .arg(mode)
-                   .arg(config::kSceneCount);
-      return false;
-    }
-  }
-  if (group == SettingsGroup::Serial && config::BaudRateIndex(r.serial.baudRate) < 0) {
-    *error = QCoreApplication::translate("Backup", "%1: %2 is not one of the baud rates of the device.").arg(KeyName(section, QStringLiteral("BaudRate")))
-                 .arg(r.serial.baudRate);
-    return false;
-  }
-  if (group == SettingsGroup::ByteStream && r.stream.startChannel + r.stream.totalChannels > 513) {
-    *error = QCoreApplication::translate("Backup", "%1: channels %2 to %3 run past channel 512.")
-                 .arg(KeyName(section, QStringLiteral("TotalChannels")))
-                 .arg(r.stream.startChannel)
-                 .arg(r.stream.startChannel + r.stream.totalChannels - 1);
-    return false;
-  }
-  if (group == SettingsGroup::Modbus && config::RegisterRangeTooLarge(r.modbus)) {
-    *error = QCoreApplication::translate("Backup", "%1: registers %2 and the %3 after it run past 65535.")
-                 .arg(KeyName(section, QStringLiteral("RegisterCount")))
-                 .arg(r.modbus.startRegister)
-                 .arg(r.modbus.registerCount);
-    return false;
-  }
   return true;
 }
 
@@ -224,6 +168,16 @@ bool LoadIni(const QString& path, FileKind kind, IniFile* ini, QString* error) {
   *ini = IniFile::Load(path, &readable, kind, &reason);
   if (!readable) {
     if (error) *error = reason;
+    return false;
+  }
+  // Text in an encoding the reader does not know (UTF-16 without its byte
+  // order mark) reads as characters with NULs between them: say so, rather
+  // than what those characters happen to look like.
+  if (ini->ToText().contains(QChar(0))) {
+    if (error)
+      *error = FileError(path, QCoreApplication::translate("Backup", "it is not text in an encoding this program reads "
+                                                                     "(UTF-8, the ANSI code page, or UTF-16 with a "
+                                                                     "byte order mark)."));
     return false;
   }
   if (const auto twice = ini->FindDuplicate()) {
@@ -295,10 +249,6 @@ bool ReadGroupSection(const IniFile& ini, SettingsGroup group, SettingsRecords* 
       return false;
     }
   }
-  if (!CheckGroup(group, r, &reason)) {
-    if (error) *error = reason;
-    return false;
-  }
   *records = r;
   return true;
 }
@@ -313,11 +263,7 @@ bool SaveBackupFile(const QString& path, const DeviceBackup& backup, QString* er
   ini.Set(kBackupSection, QStringLiteral("Serial"), backup.identity.serial);
   ini.Set(kBackupSection, QStringLiteral("Saved"),
           QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-  if (incomplete) {
-    QStringList lines;
-    for (int n : backup.incompleteLines) lines << QString::number(n);
-    ini.Set(kBackupSection, QStringLiteral("IncompleteLines"), lines.join(QLatin1Char(',')));
-  }
+  if (incomplete) ini.Set(kBackupSection, IncompleteLinesKey(), LineNumbersValue(backup.incompleteLines));
   for (SettingsGroup g : config::kAllGroups) WriteGroupSection(ini, g, backup.records);
   WriteCmdListSection(ini, backup.rows);
   return SaveIni(path, ini, error);
@@ -346,14 +292,9 @@ bool LoadBackupFile(const QString& path, DeviceBackup* backup, QString* error) {
   const QString incompleteKey = KeyName(kBackupSection, QStringLiteral("IncompleteLines"));
   if (incomplete) {
     const QString text = ini.Get(kBackupSection, QStringLiteral("IncompleteLines"));
-    for (const QString& part : text.split(QLatin1Char(','))) {
-      const QString n = part.trimmed();
-      if (!config::IsDecimalInRange(n, kCmdLineCount) || n.toInt() < 1 ||
-          (!b.incompleteLines.isEmpty() && n.toInt() <= b.incompleteLines.last()))
-        return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a list of command line numbers (1 to 32, ascending, separated by \",\").")
-                          .arg(incompleteKey, VisibleText(text)));
-      b.incompleteLines << n.toInt();
-    }
+    if (!ParseLineNumbers(text, &b.incompleteLines) || b.incompleteLines.isEmpty())
+      return refuse(QCoreApplication::translate("Backup", "%1: \"%2\" is not a list of command line numbers (1 to 32, ascending, separated by \",\").")
+                        .arg(incompleteKey, VisibleText(text)));
   } else if (ini.Has(kBackupSection, QStringLiteral("IncompleteLines"))) {
     return refuse(QCoreApplication::translate("Backup", "%1 is given, but the format version is not %2.")
                       .arg(incompleteKey)
@@ -435,9 +376,9 @@ bool LoadGroupFile(const QString& path, SettingsGroup group, SettingsRecords* re
 
 QString UnverifiedLinesText(const QList<int>& lines) {
   return QCoreApplication::translate("Backup",
-                                     "CMD_LIST: command lines %1 could not be read back whole (the device sent only "
+                                     "CMD_LIST: %1 could not be read back whole (the device sent only "
                                      "part of them), so they were not verified.")
-      .arg(LineNumbersText(lines));
+      .arg(CommandLinesText(lines));
 }
 
 QStringList CompareBackups(const DeviceBackup& expected, const DeviceBackup& actual) {

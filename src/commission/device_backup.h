@@ -18,7 +18,7 @@
 // command list file: the window's "Import" opens a backup as a list.
 //
 // A file is read completely and checked before anything uses it: a missing
-// key, a value that is no number or out of its range, a byte field of the
+// key, a value that is no number or does not fit its bytes, a byte field of the
 // wrong size or an unknown format version refuses the whole file, with a
 // message that names the section and key.
 //

@@ -36,7 +36,8 @@ void EachUnitRestore::Removed(const QString& path) { present_.erase(Folded(path)
 
 int EachUnitRestore::Look(const std::function<bool()>& keepGoing, const Progress& progress,
                           const std::function<void(const HidInterfaceInfo&)>& onStart,
-                          const std::function<void(const UnitOutcome&)>& onUnit) {
+                          const std::function<void(const UnitOutcome&)>& onUnit,
+                          const std::function<bool()>& takeMore) {
   std::vector<HidInterfaceInfo> arrived;
   std::map<QString, QString> now;
   for (const HidInterfaceInfo& info : link_.transport().Enumerate()) {
@@ -50,7 +51,7 @@ int EachUnitRestore::Look(const std::function<bool()>& keepGoing, const Progress
 
   int taken = 0;
   for (const HidInterfaceInfo& unit : arrived) {
-    if (!keepGoing()) break;
+    if (!keepGoing() || (takeMore && !takeMore())) break;
     UnitOutcome outcome = Serve(unit, keepGoing, progress, onStart);
     switch (outcome.result) {
       case UnitOutcome::Result::Done: ++summary_.done; break;
@@ -91,6 +92,7 @@ UnitOutcome EachUnitRestore::Serve(const HidInterfaceInfo& unit, const std::func
   const FindResult found = link_.FindDevice();
   if (!found.opened || link_.serialNumber() != unit.serialNumber) {
     o.failure = DeviceJobs::Failure::Communication;
+    o.inaccessible = found.inaccessible;
     o.detail = found.inaccessible ? QCoreApplication::translate("EachUnitRestore", "it cannot be opened (no access)")
                                   : QCoreApplication::translate("EachUnitRestore", "it could not be opened (it left, or it is not one of ours)");
     link_.Close();
@@ -116,9 +118,10 @@ UnitOutcome EachUnitRestore::Serve(const HidInterfaceInfo& unit, const std::func
   link_.Close();
   if (!written) {
     o.failure = jobs_.lastFailure();
+    o.interrupted = stillThere && !keepGoing();
     if (!stillThere)
       o.detail = QCoreApplication::translate("EachUnitRestore", "unplugged during the restore");
-    else if (!keepGoing())
+    else if (o.interrupted)
       o.detail = QCoreApplication::translate("EachUnitRestore", "interrupted during the restore");
     else
       o.detail = error;

@@ -32,6 +32,8 @@ struct UnitOutcome {
   QString detail;            // why it failed
   QStringList differences;   // what the read-back showed different (a failed verify)
   DeviceJobs::Failure failure = DeviceJobs::Failure::None;   // what ended a failed restore
+  bool inaccessible = false;   // it could not be opened for want of access rights
+  bool interrupted = false;    // keepGoing() ended its restore: it is written in part
   bool skipped() const { return result == Result::OtherModel || result == Result::AlreadyDone; }
 };
 
@@ -49,10 +51,11 @@ class EachUnitRestore {
   // up in enumeration order. onStart is told before a unit is restored, onUnit
   // after each unit with its outcome. keepGoing() false ends the look early;
   // a unit in the middle of its restore then counts as failed (it was written
-  // in part). Returns the number of units taken up.
+  // in part). takeMore (if given) false takes up no further unit but lets the
+  // one in work finish. Returns the number of units taken up.
   int Look(const std::function<bool()>& keepGoing, const Progress& progress,
            const std::function<void(const HidInterfaceInfo&)>& onStart,
-           const std::function<void(const UnitOutcome&)>& onUnit);
+           const std::function<void(const UnitOutcome&)>& onUnit, const std::function<bool()>& takeMore = {});
 
   // The interface at path left the bus: whatever appears there next is a new unit.
   void Removed(const QString& path);

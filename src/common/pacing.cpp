@@ -5,8 +5,9 @@
 namespace dalvo {
 
 int Pacing::Scaled(int ms) const {
-  if (ms <= 0) return 0;
-  double v = ms * scale_.load();
+  const double scale = scale_.load();
+  if (ms <= 0 || scale <= 0) return 0;
+  double v = ms * scale;
   int r = static_cast<int>(std::lround(v));
   return r < 1 ? 1 : r;
 }

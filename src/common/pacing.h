@@ -1,7 +1,9 @@
 #pragma once
 // Every wait of the tool (the device pacing pauses of the jobs and the short waits
 // of the window's handlers) goes through one Pacing object. The program keeps the
-// real timing (scale 1.0); tests run the same jobs with shorter waits. A pause ends
+// real timing (scale 1.0); tests run the same jobs with shorter waits, or with
+// none at all (scale 0: for jobs run many times on an in-process device, whose
+// answers are there at once; not for a running worker's idle loop). A pause ends
 // early when Interrupt() is called (the worker's stop), and Pause reports that.
 #include <atomic>
 #include <chrono>

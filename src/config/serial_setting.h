@@ -23,8 +23,6 @@ constexpr uint8_t kFlagModbus = 0x04;
 constexpr uint8_t kFlagSwitch = 0x08;
 constexpr uint8_t kFlagMidi = 0x10;
 constexpr uint8_t kFlagMaster = 0x20;
-// Every bit the window can set; bits 6 and 7 are always written as 0.
-constexpr uint8_t kFlagsWindowBits = 0x3F;
 
 // The baud rates of the rate list, in list order.
 constexpr std::array<uint32_t, 17> kBaudRates = {2400,   4800,   9600,   19200,  38400,  56000,

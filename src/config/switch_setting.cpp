@@ -11,10 +11,6 @@ uint8_t EncodeKeyMode(uint8_t startIndex, uint8_t offScene, uint8_t onScene) {
   return static_cast<uint8_t>((startIndex & 0x01) | ((offScene & 0x07) << 2) | ((onScene & 0x07) << 5));
 }
 
-bool IsWindowKeyMode(uint8_t keyMode) {
-  return (keyMode & 0x02) == 0 && ((keyMode >> 2) & 0x07) <= kSceneCount && ((keyMode >> 5) & 0x07) <= kSceneCount;
-}
-
 KeyModeFields DecodeKeyMode(uint8_t keyMode, uint16_t versionRaw) {
   KeyModeFields f;
   if (versionRaw > 12) {

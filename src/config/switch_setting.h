@@ -31,10 +31,6 @@ constexpr uint8_t kCommandLines = 32;
 // keyMode as written: start index | off scene << 2 | on scene << 5.
 uint8_t EncodeKeyMode(uint8_t startIndex, uint8_t offScene, uint8_t onScene);
 
-// Whether keyMode is one the window writes: EncodeKeyMode of a start index 0
-// or 1 and scenes 0 to 6 (bit 1 clear, neither scene field 7).
-bool IsWindowKeyMode(uint8_t keyMode);
-
 // keyMode as read. Devices with a version word above 12 use the bit layout
 // (a scene above 6 reads as 0, "Null"); older ones keep only the start index in
 // the whole byte and no scenes.

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <algorithm>
+#include <cerrno>
 
 #include "device/device_link.h"
 
@@ -23,10 +24,15 @@ QString CannotWriteText(const QString& path, const QString& reason) {
       .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Writes and flushes text; false when either fails.
-bool WriteFlushed(QFile& file, const QString& text) {
+// Writes and flushes text; false when either fails, with the system's reason
+// in *reason (QFile's own text for a failed flush is "Unknown error").
+bool WriteFlushed(QFile& file, const QString& text, QString* reason = nullptr) {
   const QByteArray bytes = text.toUtf8();
-  return file.write(bytes) == bytes.size() && file.flush();
+  errno = 0;
+  if (file.write(bytes) == bytes.size() && file.flush()) return true;
+  const int error = errno;
+  if (reason) *reason = error != 0 ? qt_error_string(error) : file.errorString();
+  return false;
 }
 
 }  // namespace
@@ -46,10 +52,12 @@ std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error
   // nothing (a full disk) is refused like one that does not open.
   const QDateTime now = QDateTime::currentDateTime();
   const QString local = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+  QString reason;
   if (!WriteFlushed(*file, QStringLiteral("# %1 %2 frame trace, started %3 (local time)\n")
                                .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                                    local))) {
-    if (error != nullptr) *error = CannotWriteText(path, file->errorString());
+                                    local),
+                    &reason)) {
+    if (error != nullptr) *error = CannotWriteText(path, reason);
     return nullptr;
   }
   return std::unique_ptr<FrameTrace>(new FrameTrace(path, std::move(file), echo));
@@ -99,11 +107,14 @@ void FrameTrace::WriteLine(const QString& body) {
   }
   if (!file_ || !failure_.isEmpty()) return;
   // Flushed line by line: a crash loses at most the line being written.
-  if (!WriteFlushed(*file_, line)) failure_ = CannotWriteText(path_, file_->errorString());
+  QString reason;
+  if (!WriteFlushed(*file_, line, &reason)) failure_ = CannotWriteText(path_, reason);
 }
 
 QString TraceStoppedText(const QString& reason) {
-  return reason + QLatin1Char(' ') + QCoreApplication::translate("FrameTrace", "The frame trace was stopped.");
+  QString sentence = reason.trimmed();
+  while (sentence.endsWith(u'.') || sentence.endsWith(u'。')) sentence.chop(1);
+  return QCoreApplication::translate("FrameTrace", "%1. The frame trace was stopped.").arg(sentence);
 }
 
 QString TracePathFromOption(const QString& optionValue) {

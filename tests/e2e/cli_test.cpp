@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
 
 #include "cmdlist/cmd_list_file.h"
 #include "support/e2e/device_program.h"
@@ -158,7 +161,8 @@ class CommandLineTest : public QObject {
         << QStringList{"restore", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero is not a regular file";
     QTest::newRow("write a group from a device file")
         << QStringList{"write", "serial", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero";
-    QTest::newRow("burn a device file") << QStringList{"burn", "/dev/zero", "--device", closed} << 8 << "" << "/dev/zero";
+    QTest::newRow("burn a device file") << QStringList{"burn", "/dev/zero", "--device", closed} << 8 << ""
+                                        << "dalvo-config: /dev/zero is not a regular file";
     QTest::newRow("upgrade from a device file") << QStringList{"upgrade", "/dev/zero"} << 8 << "" << "/dev/zero";
 #endif
     QTest::newRow("nobody at the address")
@@ -468,6 +472,44 @@ class CommandLineTest : public QObject {
 
   void verifyAndDryRun();
   void restoreEachUnitPluggedIn();
+
+#if defined(Q_OS_LINUX)
+  // A frame trace that stops taking lines midway (a file size limit stands for
+  // a full disk): exit code 8 with the system's reason, and the plain output
+  // and --json both say that the backup was written.
+  void traceFailingMidwayIsReportedWithWhatWasDone() {
+    QTemporaryDir dir;
+    DeviceProgram device;
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    for (const bool json : {false, true}) {
+      const QString backup = dir.filePath(json ? "b2.ini" : "b1.ini");
+      QStringList args{"backup", backup, "--device", device.deviceOption(), "--trace", dir.filePath("t.trace")};
+      if (json) args << "--json";
+      QProcess tool;
+      tool.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        small.rlim_cur = small.rlim_max = 6000;   // the backup file fits; the trace stops midway
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      });
+      tool.start(e2e::ConfigProgram(), args);
+      QVERIFY(tool.waitForFinished(kRunMs));
+      const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+      const QString err = QString::fromUtf8(tool.readAllStandardError());
+      QCOMPARE(tool.exitCode(), 8);
+      QVERIFY(QFile::exists(backup));
+      QVERIFY2(err.contains(": File too large. The frame trace was stopped."), qPrintable(err));
+      QVERIFY2(!err.contains("Unknown error"), qPrintable(err));
+      if (json) {
+        const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+        QCOMPARE(o.value("exitCode").toInt(), 8);
+        QVERIFY2(o.value("done").toString().startsWith("The device was saved in"), qPrintable(out));
+      } else {
+        QVERIFY2(out.startsWith("The device was saved in"), qPrintable(out));
+      }
+    }
+  }
+#endif
 
   // Ctrl+C in the middle of a job cancels it and ends with 130.
   // Where a command finds Setting.ini: a copy of the program outside the build

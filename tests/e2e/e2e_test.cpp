@@ -146,6 +146,21 @@ class EndToEndTest : public QObject {
     QVERIFY2(r.err.contains(errContains), qPrintable(r.err));
   }
 
+#if !defined(Q_OS_WIN)
+  // A display that is named but cannot be reached: the same one line and exit
+  // code as none at all, not Qt's abort.
+  void windowWithAnUnreachableDisplay() {
+    const auto r = e2e::RunConfig({}, 30000, e2e::Display::Unreachable);
+    QVERIFY2(r.finished, "dalvo-config did not end");
+    QVERIFY2(!r.crashed, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("dalvo-config: no display to open the window on ("), qPrintable(r.err));
+    QVERIFY2(r.err.endsWith("the commands need none (dalvo-config help lists them, e.g. dalvo-config list).\n"),
+             qPrintable(r.err));
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+  }
+#endif
+
   void deviceCommandLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "commission/device_backup.h"
-#include "config/serial_setting.h"
-#include "config/switch_setting.h"
 #include "fuzz_support.h"
 
 using namespace dalvo;
@@ -40,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!error.isEmpty() && backup.identity.model == QStringLiteral("untouched"));
     return 0;
   }
-  // Only files that check completely load: every value is in its range.
-  FUZZ_CHECK(backup.records.serial.dmxAddress <= 511 && backup.records.serial.rs485Address >= 1);
-  FUZZ_CHECK(backup.records.stream.startChannel + backup.records.stream.totalChannels <= 513);
-  FUZZ_CHECK(uint32_t{backup.records.modbus.startRegister} + backup.records.modbus.registerCount <= 65535u);
-  FUZZ_CHECK((backup.records.serial.flags & ~config::kFlagsWindowBits) == 0);
-  for (const MySwitchEntry& k : backup.records.switches.key) FUZZ_CHECK(config::IsWindowKeyMode(k.keyMode));
-
+  // Only files that check completely load; a record may hold any value a device holds.
   bool stable = ReadsBackUnchanged(backup.identity.model) && ReadsBackUnchanged(backup.identity.serial);
   for (const CmdListRow& row : backup.rows)
     for (const QString* v : {&row.command, &row.time, &row.remark}) stable = stable && ReadsBackUnchanged(*v);

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdio>
+#include <optional>
 #include <vector>
 #if defined(Q_OS_WIN)
 #include <fcntl.h>
@@ -89,7 +90,8 @@ const Option kVersionOption{"version", "", "Show the program's version and exit.
 const Option kQuietOption{"q,quiet", "", "No progress and no result texts: only data and errors."};
 const Option kVerboseOption{"v,verbose", "", "Each step, and every frame as the trace writes it, on standard error."};
 const Option kForceOption{"force", "",
-                          "Restore a backup that comes from another model, or one with incomplete lines."};
+                          "Restore a backup that comes from another model, or one with incomplete lines;\n"
+                          "                      burn a list file that names incomplete lines."};
 const Option kDryRunOption{"dry-run", "", "Check the file and show what a restore would change; write nothing."};
 const Option kEachOption{"each", "",
                          "Wait for converters; restore and verify each one plugged in, until Ctrl+C."};
@@ -218,8 +220,10 @@ const std::vector<Command>& Commands() {
        "--dry-run: reads the device and prints what a restore would change (exit code 0), writing\n"
        "nothing. --each: waits for converters and restores and verifies each one plugged in, one line\n"
        "per unit (time, serial number, model, result); units of another model (unless --force) and\n"
-       "units already done in this run (by serial number) are skipped; Ctrl+C ends it with a summary.\n"
-       "Exit code 0 when no unit failed, else the code of the last failure. With --device a path,\n"
+       "units already done in this run (by serial number) are skipped. Ctrl+C (or SIGTERM) ends it\n"
+       "once the unit in work is restored and verified, with a summary; exit code 0 when no unit\n"
+       "failed, else the code of the last failure (5: a unit could not be opened). A second Ctrl+C\n"
+       "ends it at once and names the unit left half-written (exit code 130). With --device a path,\n"
        "tcp:HOST:PORT or serial:NUMBER, only units there are taken; one that comes back there with\n"
        "another serial number is a new unit.",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption, kDryRunOption, kEachOption}, &CommandLine::Restore},
@@ -232,8 +236,9 @@ const std::vector<Command>& Commands() {
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Verify},
       {"burn", "LIST.ini", 1, "Burn a command list file into the device.",
        "Burns the command list file LIST.ini (the window's list file; \"-\": standard input) into the\n"
-       "device. A file with a line that is not a valid command is refused, and nothing is burnt.",
-       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Burn},
+       "device. A file with a line that is not a valid command is refused, and nothing is burnt; so is\n"
+       "a file that names lines read back incomplete (read-list marks them), unless --force is given.",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kForceOption}, &CommandLine::Burn},
       {"read-list", "LIST.ini", 1, "Read the command lines into a command list file.",
        "Reads the 32 command lines from the device and saves them as the command list file LIST.ini\n"
        "(\"-\": standard output; the result text then goes to standard error).",
@@ -511,10 +516,10 @@ int CommandLine::Backup() {
     QJsonArray lines;
     for (int n : backup.incompleteLines) lines.append(n);
     return out_.Fail(kExitIncomplete,
-                     tr("The device was saved in %1, but not completely: command lines %2 came back incomplete (the "
+                     tr("The device was saved in %1, but not completely: %2 came back incomplete (the "
                         "device sent only part of their commands). The file holds their commands that came whole and "
                         "names these lines; restore refuses them without --force.")
-                         .arg(file.shown(), LineNumbersText(backup.incompleteLines)),
+                         .arg(file.shown(), CommandLinesText(backup.incompleteLines)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("incompleteLines"), lines}});
   }
   return out_.Result(tr("The device was saved in %1.").arg(file.shown()),
@@ -546,10 +551,10 @@ int CommandLine::RefuseForeignModel(const commission::DeviceBackup& backup) {
 int CommandLine::RefuseIncomplete(const commission::DeviceBackup& backup) {
   if (backup.incompleteLines.isEmpty() || Flag("force")) return kExitOk;
   return out_.Fail(kExitIncomplete,
-                   tr("The backup names command lines %1 as incomplete: the device it was made from sent only part "
+                   tr("The backup names %1 as incomplete: the device it was made from sent only part "
                       "of their commands. Nothing was written (--force restores these lines as they are in the "
                       "file).")
-                       .arg(LineNumbersText(backup.incompleteLines)));
+                       .arg(CommandLinesText(backup.incompleteLines)));
 }
 
 void CommandLine::PrintDifferences(const QStringList& differences) const {
@@ -666,10 +671,13 @@ int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QStri
                   .arg(VisibleDeviceText(backup.identity.model), shown));
 
   int failureCode = kExitOk;
+  std::optional<commission::UnitOutcome> halfWritten;   // the unit a second Ctrl+C cut short
   auto onUnit = [&](const commission::UnitOutcome& o) {
     using Result = commission::UnitOutcome::Result;
+    if (o.interrupted) halfWritten = o;
     if (o.result == Result::Failed) {
-      if (!o.differences.isEmpty()) failureCode = kExitVerifyFailed;
+      if (o.inaccessible) failureCode = kExitNoAccess;
+      else if (!o.differences.isEmpty()) failureCode = kExitVerifyFailed;
       else if (o.failure == commission::DeviceJobs::Failure::Refused) failureCode = kExitRefused;
       else if (o.failure == commission::DeviceJobs::Failure::DoesNotFit) failureCode = kExitFile;
       else failureCode = kExitCommunication;
@@ -688,6 +696,18 @@ int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QStri
     out_.Data(commission::EachUnitRestore::UnitLine(o));
     PrintDifferences(o.differences);
   };
+  // Ctrl+C (or SIGTERM) ends the loop once the unit in work is restored and
+  // verified; a second one ends it at once, leaving that unit written in part.
+  bool told = false;
+  auto unitGoesOn = [&] {
+    const int interrupts = cli::InterruptCount();
+    if (interrupts == 1 && !told) {
+      told = true;
+      out_.Note(tr("Stopping after the unit in work has been restored and verified (Ctrl+C again ends at once and "
+                   "leaves it half-written)."));
+    }
+    return interrupts < 2;
+  };
   while (!cli::Interrupted()) {
     ProgressView view;
     const commission::Progress progress{[&](int maximum) { view.Range(maximum); },
@@ -696,26 +716,34 @@ int CommandLine::RestoreEach(const commission::DeviceBackup& backup, const QStri
     auto onStart = [&](const HidInterfaceInfo& unit) {
       out_.Step(tr("Restoring %1").arg(UnitText(unit)));
     };
-    each.Look(&CommandLine::KeepGoing, progress, onStart, [&](const commission::UnitOutcome& o) {
-      view.Finish();
-      onUnit(o);
-    });
+    each.Look(
+        unitGoesOn, progress, onStart,
+        [&](const commission::UnitOutcome& o) {
+          view.Finish();
+          onUnit(o);
+        },
+        &CommandLine::KeepGoing);
     view.Finish();
     session_.WaitUntil([] { return false; }, kEachLookMs);
   }
   session_.setRemovalListener({});
   const commission::EachSummary summary = each.summary();
-  if (out_.json()) {
-    out_.Json(QJsonObject{{QStringLiteral("ok"), summary.failed == 0},
-                          {QStringLiteral("done"), summary.done},
-                          {QStringLiteral("failed"), summary.failed},
-                          {QStringLiteral("skipped"), summary.skipped},
-                          {QStringLiteral("exitCode"), summary.failed == 0 ? kExitOk : failureCode},
-                          {QStringLiteral("message"), commission::EachUnitRestore::SummaryText(summary)}});
-  } else {
-    out_.Data(commission::EachUnitRestore::SummaryText(summary));
+  const int code = halfWritten ? kExitInterrupted : summary.failed == 0 ? kExitOk : failureCode;
+  QJsonObject json{{QStringLiteral("ok"), code == kExitOk},
+                   {QStringLiteral("done"), summary.done},
+                   {QStringLiteral("failed"), summary.failed},
+                   {QStringLiteral("skipped"), summary.skipped},
+                   {QStringLiteral("exitCode"), code},
+                   {QStringLiteral("message"), commission::EachUnitRestore::SummaryText(summary)}};
+  if (halfWritten) {
+    const QString text = tr("Ended at once: the %1 with serial number %2 is half-written; restore it again.")
+                             .arg(VisibleDeviceText(halfWritten->model), VisibleDeviceText(halfWritten->serial));
+    out_.Note(text);
+    json.insert(QStringLiteral("halfWritten"), halfWritten->serial);
   }
-  return summary.failed == 0 ? kExitOk : failureCode;
+  if (out_.json()) out_.Json(json);
+  else out_.Data(commission::EachUnitRestore::SummaryText(summary));
+  return code;
 }
 
 int CommandLine::FailAfterJob(Session::JobEnd end, const QString& failedText) {
@@ -737,8 +765,20 @@ int CommandLine::Burn() {
   QString error;
   FileArgument file(args_.value(0));
   if (!file.PrepareRead(&error)) return out_.Fail(kExitFile, error);
-  if (!ImportCmdListFile(file.path(), &rows, &error))
-    return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
+  QList<int> incomplete;
+  if (!ImportCmdListFile(file.path(), &rows, &error, &incomplete)) {
+    // A reason about the file itself ("... is not a regular file") names it already.
+    const QString reason = file.Shown(error);
+    return out_.Fail(kExitFile, reason.contains(file.shown()) ? reason
+                                                              : QStringLiteral("%1: %2").arg(file.shown(), reason));
+  }
+  // Lines the file could not hold whole would be burnt empty or in part.
+  if (!incomplete.isEmpty() && !Flag("force"))
+    return out_.Fail(kExitIncomplete,
+                     tr("%1 names %2 as incomplete: the device it was read from sent only part of "
+                        "them, so the file does not hold them whole. Nothing was burnt (--force burns the file as "
+                        "it is).")
+                         .arg(file.shown(), CommandLinesText(incomplete)));
   if (const int c = Open()) return c;
   DeviceLink& link = session_.link();
   QStringList messages;
@@ -754,6 +794,9 @@ int CommandLine::Burn() {
   if (lines == 0)
     return out_.Fail(kExitFile, QCoreApplication::translate("dalvo::CmdListUi", "The command list is empty, no commands!"));
   ProgressView view;
+  // The window's text for a failed burn says "timeout" for a refusal too: the
+  // command's own last line says what happened.
+  view.Hide(CmdListJobs::BurnFailedText());
   view.Status(BurnCountText(lines, 0));
   session_.setProgress(&view);
   session_.lists().burnStep = 1;
@@ -794,15 +837,18 @@ int CommandLine::ReadList() {
   const int limit = session_.link().cmdAreaLimit();
   FillListFromRecords(*records, rows, limit, &messages, &session_.readBackCoverage());
   for (const QString& m : messages) out_.Note(m);
-  if (!SaveCmdListFile(file.path(), rows, &error) || !file.FinishWrite(&error))
+  // The lines that came back incomplete are named in the file: their empty
+  // keys must not read as empty lines to a later burn.
+  const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
+  if (!SaveCmdListFile(file.path(), rows, &error, incomplete) || !file.FinishWrite(&error))
     return out_.Fail(kExitFile, QStringLiteral("%1: %2").arg(file.shown(), file.Shown(error)));
   int lines = 0;
   for (const CmdListRow& r : rows) lines += r.command.isEmpty() ? 0 : 1;
-  const QList<int> incomplete = IncompleteLines(*records, session_.readBackCoverage(), limit);
   if (!incomplete.isEmpty())
     return out_.Fail(kExitIncomplete,
-                     tr("%1 was saved without the command lines %2, which came back incomplete.")
-                         .arg(VisibleText(args_.value(0)), LineNumbersText(incomplete)),
+                     tr("%1 was saved without %2, which came back incomplete; the file names "
+                        "them, and burn refuses it without --force.")
+                         .arg(VisibleText(args_.value(0)), CommandLinesText(incomplete)),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});
   return out_.Result(CmdListJobs::ReadCompletedText(),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}, {QStringLiteral("lines"), lines}});

@@ -97,8 +97,10 @@ int Output::Result(const QString& text, QJsonObject extra) const {
   // The work was done, but what was asked for beside it was not.
   const QString side = SideFailure();
   if (!side.isEmpty()) {
-    if (!json_) Put(stdout, OneLine(text));
-    return Fail(kExitFile, side);
+    // Both forms say what was done before the failure.
+    if (!json_) Put(stdoutTaken_ ? stderr : stdout, OneLine(text));
+    extra.insert(QStringLiteral("done"), OneLine(text));
+    return Fail(kExitFile, side, extra);
   }
   if (json_) {
     extra.insert(QStringLiteral("ok"), true);
@@ -163,7 +165,7 @@ void ProgressView::Status(const QString& text) {
   const QString line = OneLine(text);
   if (line == status_) return;
   status_ = line;
-  if (verbosity_ == Verbosity::Quiet) return;
+  if (verbosity_ == Verbosity::Quiet || hidden_.contains(line)) return;
   if (tty_) {
     Redraw();
     return;

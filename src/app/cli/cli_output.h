@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <functional>
 
@@ -68,6 +69,8 @@ class ProgressView {
   void Range(int maximum);
   void Position(int position);
   void Status(const QString& text);
+  // A status text not to show: the command ends with a line of its own instead.
+  void Hide(const QString& text) { hidden_ << text; }
   // Ends the bar's line (terminal); further output starts on a new line.
   void Finish();
   const QString& lastStatus() const { return status_; }
@@ -81,6 +84,7 @@ class ProgressView {
   int position_ = 0;
   int lastTenth_ = -1;
   QString status_;
+  QStringList hidden_;
 };
 
 bool StderrIsTerminal();

@@ -30,11 +30,11 @@ namespace dalvo::cli {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void OnInterrupt(int) {
-  interrupted.store(true);
+  interrupts.fetch_add(1);
 #if defined(Q_OS_WIN)
   // Windows sets the handler back to the default before calling it: a second
   // Ctrl+C while the job is being cancelled would end the program at once.
@@ -55,8 +55,10 @@ constexpr int kReportGraceMs = 1000;
 
 }  // namespace
 
-bool Interrupted() { return interrupted.load(); }
+bool Interrupted() { return interrupts.load() > 0; }
+int InterruptCount() { return interrupts.load(); }
 void InstallInterruptHandler() {
+  interrupts.store(0);   // each command starts uninterrupted
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 }

@@ -28,8 +28,11 @@ namespace dalvo::cli {
 class Output;
 class ProgressView;
 
-// SIGINT: set by the signal handler, read by the waits and the jobs' checks.
+// SIGINT (or SIGTERM): set by the signal handler, read by the waits and the
+// jobs' checks. InterruptCount: how many came since the handler was installed
+// (restore --each finishes the unit in work after the first).
 bool Interrupted();
+int InterruptCount();
 void InstallInterruptHandler();
 
 class Session : public QObject {

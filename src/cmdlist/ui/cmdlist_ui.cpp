@@ -357,13 +357,25 @@ void CmdListUi::OnBnClickedImportCmdList() {
   if (path.isEmpty()) return;
   CmdListRows rows;
   QString error;
-  if (!ImportCmdListFile(path, &rows, &error)) {
+  QList<int> incomplete;
+  if (!ImportCmdListFile(path, &rows, &error, &incomplete)) {
     // Nothing of the list changes.
     ctx_.Message(tr("Import command list failed!\r\n%1\r\n%2\r\nThe command list was left as it was.")
                      .arg(VisibleText(QDir::toNativeSeparators(path)), error));
     return;
   }
+  // Lines the file names as read back incomplete are taken only when the user
+  // says so; otherwise they keep what the list holds.
+  const bool takeIncomplete =
+      incomplete.isEmpty() ||
+      ctx_.dialogs->AskYesNo(ctx_.window,
+                             tr("The file names %1 as incomplete: the device it was read from sent "
+                                "only part of them, so the file does not hold them whole.\r\nImport these lines as "
+                                "they are in the file? (No: they keep what the list holds now.)")
+                                 .arg(CommandLinesText(incomplete)),
+                             StandardCaption());
   for (int r = 0; r < kCmdLineCount; ++r) {
+    if (!takeIncomplete && incomplete.contains(r + 1)) continue;
     CmdListRow row = rows[static_cast<size_t>(r)];
     row.bytes = m_cmdList->topLevelItem(r)->text(kColBytes);   // the sync below sets it
     WriteRow(r, row);

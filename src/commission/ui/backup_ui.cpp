@@ -149,10 +149,10 @@ bool BackupUi::LoadForRestore(WindowContext& ctx, const QString& path, commissio
   if (backup->incompleteLines.isEmpty()) return true;
   return ctx.dialogs->AskYesNo(
       ctx.window,
-      tr("The backup names command lines %1 as incomplete: the device it was made from sent only part of their "
+      tr("The backup names %1 as incomplete: the device it was made from sent only part of their "
          "commands, so the file holds only the commands that came whole.\r\nRestore these lines as they are in "
          "the file?")
-          .arg(LineNumbersText(backup->incompleteLines)),
+          .arg(CommandLinesText(backup->incompleteLines)),
       StandardCaption());
 }
 
@@ -274,10 +274,10 @@ int BackupUi::BackupJob() {
     } else if (saved && !backup.incompleteLines.isEmpty()) {
       // Not a complete backup: say so, and which lines.
       const QString text =
-          tr("The device was backed up to %1, but command lines %2 came back incomplete: the device sent only "
+          tr("The device was backed up to %1, but %2 came back incomplete: the device sent only "
              "part of their commands. The file holds the commands that came whole and names these lines; a restore "
              "asks before it writes them.")
-              .arg(QDir::toNativeSeparators(path), LineNumbersText(backup.incompleteLines));
+              .arg(QDir::toNativeSeparators(path), CommandLinesText(backup.incompleteLines));
       ctx_.SetStatus(text);
       ctx_.dialogs->ShowMessage(ctx_.window, text, StandardCaption(), UserDialogs::Icon::Warning);
     } else if (saved) {

@@ -139,7 +139,8 @@ void EachUnitUi::BuildDialog(const commission::DeviceBackup& backup, const QStri
 
   state_ = new QLabel(tr("Waiting for converters: plug one in."), d);
   state_->setObjectName(QStringLiteral("eachState"));
-  state_->setAccessibleName(tr("Now"));
+  // A label's name is its text (what a screen reader reads); what it is, is its description.
+  state_->setAccessibleDescription(tr("Now"));
   progress_ = new QProgressBar(d);
   progress_->setObjectName(QStringLiteral("eachProgress"));
   progress_->setAccessibleName(tr("Progress of the unit being restored"));
@@ -160,7 +161,7 @@ void EachUnitUi::BuildDialog(const commission::DeviceBackup& backup, const QStri
 
   summary_ = new QLabel(d);
   summary_->setObjectName(QStringLiteral("eachSummary"));
-  summary_->setAccessibleName(tr("Summary"));
+  summary_->setAccessibleDescription(tr("Summary"));
   ShowSummary({});
 
   stop_ = new QPushButton(tr("Stop"), d);
@@ -192,11 +193,13 @@ void EachUnitUi::AddRow(const commission::UnitOutcome& o) {
   const int row = table_->rowCount();
   table_->insertRow(row);
   const QStringList texts = RowTexts(o);
-  // What the read-back showed different, or where the unit was, on the row.
+  // What the read-back showed different, or where the unit was, on the row:
+  // its tool tip, and its description for the keyboard and screen readers.
   const QString more = o.differences.isEmpty() ? VisibleText(o.path) : o.differences.join(QLatin1Char('\n'));
   for (int c = 0; c < texts.size(); ++c) {
     auto* item = new QTableWidgetItem(texts[c]);
     item->setToolTip(more);
+    item->setData(Qt::AccessibleDescriptionRole, more);
     table_->setItem(row, c, item);
   }
   table_->scrollToBottom();

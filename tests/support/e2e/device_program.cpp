@@ -116,6 +116,7 @@ RunResult RunConfig(const QStringList& args, int timeoutMs, Display display) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (display == Display::Unreachable) env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":237"));
   }
   p.setProcessEnvironment(env);
   p.start(ConfigProgram(), args);

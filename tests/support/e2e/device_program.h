@@ -60,7 +60,8 @@ struct RunResult {
 
 // Offscreen: Qt's offscreen platform. None: the X11 platform with no display
 // to reach, as over SSH without forwarding.
-enum class Display { Offscreen, None };
+// None: no display at all; Unreachable: DISPLAY names one that is not there.
+enum class Display { Offscreen, None, Unreachable };
 
 // Runs dalvo-config with arguments and waits for it to end.
 RunResult RunConfig(const QStringList& args, int timeoutMs = 30000, Display display = Display::Offscreen);

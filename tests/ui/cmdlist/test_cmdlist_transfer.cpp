@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/dalvo_dlg.h"
+#include "cmdlist/cmd_list_file.h"
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "device/frame.h"
 #include "device/ui/controls.h"
@@ -336,6 +337,33 @@ class CmdListTransferTest : public QObject {
     click(1056);
     QCOMPARE(dialogs_.texts(), QStringList{"USB device not found!"});
     QCOMPARE(runState(), uint8_t{0});
+  }
+
+  // A list file that names lines read back incomplete: the import asks before
+  // it takes them (their keys are empty); "No" keeps what the list holds there.
+  void importAsksBeforeTakingIncompleteLines() {
+    makeWindow(0x0105);
+    CmdListRows rows{};
+    rows[0] = {"AA BB", "5", QString(), "whole", true};
+    const QString path = dir_.filePath("partly.ini");
+    QString error;
+    QVERIFY2(SaveCmdListFile(path, rows, &error, {2, 7}), qPrintable(error));
+
+    for (bool take : {false, true}) {
+      setRow(1, "01 02", "10", true, "keep");
+      setRow(0, "", "", false);
+      dialogs_.clear();
+      dialogs_.questions.clear();
+      dialogs_.fileAnswers.push_back(path);
+      dialogs_.yesNoAnswers.push_back(take);
+      click(1003);   // Import
+      QCOMPARE(dialogs_.questions.size(), size_t{1});
+      QVERIFY2(dialogs_.questions.back().text.contains("command lines 2, 7 as incomplete"),
+               qPrintable(dialogs_.questions.back().text));
+      QCOMPARE(row(0)->text(2), QString("AA BB"));
+      QCOMPARE(row(1)->text(2), take ? QString() : QString("01 02"));
+      QCOMPARE(row(1)->text(5), take ? QString() : QString("keep"));
+    }
   }
 
   void editingIsRefusedWhileTheBurnRuns() {

@@ -2,6 +2,8 @@
 // against in-process emulated devices; and the backup offered before a
 // factory reset and before a firmware upgrade.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +18,7 @@
 #include "device/frame.h"
 #include "device/ui/controls.h"
 #include "firmware/ui/upgrade_ui.h"
+#include "support/random_device_state.h"
 #include "support/recording_dialogs.h"
 #include "support/test_window.h"
 #include "virtualdevice/inprocess_transport.h"
@@ -132,6 +135,40 @@ class BackupWindowTest : public QObject {
     QVERIFY(dialogs_.messages().empty());
   }
 
+  // Values the window's controls cannot show (a key mode with scene 7 or bit 1,
+  // flags with bits 6 and 7) are backed up and restored through the windows
+  // unchanged; the restored window shows the nearest state of its controls.
+  void whateverTheDeviceHoldsIsRestoredUnchanged() {
+    std::mt19937 rng(42);
+    for (int n = 0; n < 4; ++n) {
+      Rig a = makeWindow(0.01), b = makeWindow(0.01);
+      vdev::StoredState state = test::RandomDeviceState(rng, a.device->areaLimit());
+      state.serial[0] = 0xBD;
+      state.switches[0] = 0xE0;   // K1: start "Off", "On" scene 7, "Off" scene 0
+      state.switches[6] = 0x02;   // K3: bit 1
+      a.device->SetState(state);
+      QVERIFY(a.dlg->link().deviceOpen() && b.dlg->link().deviceOpen());
+      dialogs_.clear();
+      const QString path = backUp(a, QStringLiteral("any%1.ini").arg(n));
+      QVERIFY2(a.status().startsWith(QStringLiteral("The device was backed up to")), qPrintable(a.status()));
+      dialogs_.fileAnswers.push_back(path);
+      b.trigger("restoreAction");
+      QVERIFY(waitForJob(b));
+      QVERIFY2(b.status().endsWith(QStringLiteral("everything matches.")), qPrintable(b.status()));
+      QVERIFY2(dialogs_.messages().empty(), qPrintable(dialogs_.lastText()));
+      const vdev::StoredState got = b.device->state();
+      QCOMPARE(got.serial, state.serial);
+      QCOMPARE(got.switches, state.switches);
+      QCOMPARE(got.dmxToUart, state.dmxToUart);
+      QVERIFY(std::equal(state.modbusMaster.begin(), state.modbusMaster.end() - 1, got.modbusMaster.begin()));
+      QCOMPARE(got.lines, state.lines);
+      QCOMPARE(Ctl<QComboBox>(b.dlg.get(), 1109)->currentIndex(), 0);   // "On" scene 7: "Null"
+      QCOMPARE(Ctl<QComboBox>(b.dlg.get(), 1046)->currentIndex(), 0);
+      QCOMPARE(Ctl<QComboBox>(b.dlg.get(), 1020)->currentIndex(), 1);   // bit 0 of 0xBD
+      QVERIFY(Ctl<QCheckBox>(b.dlg.get(), 1073)->isChecked());
+    }
+  }
+
   void badOrForeignFilesWriteNothing() {
     Rig a = makeWindow();
     const QString good = backUp(a, QStringLiteral("good.ini"));
@@ -148,7 +185,7 @@ class BackupWindowTest : public QObject {
       out.write(t.toUtf8());
       return out.fileName();
     };
-    const QString damaged = variant(QStringLiteral("damaged.ini"), QStringLiteral("StartByte=1"), QStringLiteral("StartByte=9"));
+    const QString damaged = variant(QStringLiteral("damaged.ini"), QStringLiteral("StartByte=1"), QStringLiteral("StartByte=x"));
     const QString foreign = variant(QStringLiteral("foreign.ini"), QStringLiteral("Model=LumKey-SerTonReg"),
                                     QStringLiteral("Model=Key-Ser"));
 

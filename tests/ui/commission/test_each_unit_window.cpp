@@ -2,6 +2,7 @@
 // three emulated converters on one in-process bus that arrive one after
 // another: the running table, the summary, and the window's own search kept
 // out of the way until the loop is stopped.
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
@@ -153,6 +154,19 @@ class EachUnitWindowTest : public QObject {
     QCOMPARE(summary->text(), QStringLiteral("Done 2, failed 1, skipped 1."));
     QVERIFY(QTest::qWaitFor([&] { return state->text() == QStringLiteral("Waiting for converters: plug one in."); },
                             kTimeoutMs));
+    // A screen reader hears what the labels show, and what they are; a row's
+    // details are its description, not only its tool tip.
+    for (auto [label, what] : {std::pair{state, "Now"}, std::pair{summary, "Summary"}}) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+      QVERIFY(a);
+      QCOMPARE(a->text(QAccessible::Name), label->text());
+      QCOMPARE(a->text(QAccessible::Description), QString::fromLatin1(what));
+    }
+    for (int c = 0; c < table->columnCount(); ++c) {
+      const QTableWidgetItem* failed = table->item(2, c);
+      QVERIFY(!failed->toolTip().isEmpty());
+      QCOMPARE(failed->data(Qt::AccessibleDescriptionRole).toString(), failed->toolTip());
+    }
 
     // Stop: the window finds its converter again; the dialog stays to be read.
     QCOMPARE(stop->text(), QStringLiteral("Stop"));

@@ -65,6 +65,41 @@ TEST_F(CmdListFileTest, SaveKeepsOtherSectionsAndKeys) {
   EXPECT_EQ(LoadCmdListFile(path)[0].command, "55 AA 01 ;55 AA 02");
 }
 
+// Lines a read-back could not read whole are named in the file; the list's
+// reading ignores the key, the import reports them, a later save that names
+// none empties the key, and a key that is no list of lines refuses the file.
+TEST_F(CmdListFileTest, IncompleteLinesAreNamedBesideTheList) {
+  const QString path = Path("partly.ini");
+  ASSERT_TRUE(SaveCmdListFile(path, PumpList(), nullptr, {5, 17}));
+  EXPECT_TRUE(ReadAll(path).endsWith("Note32=\r\nIncompleteLines=5,17\r\n")) << ReadAll(path).constData();
+  ASSERT_TRUE(SaveCmdListFile(Path("whole.ini"), PumpList()));
+  EXPECT_EQ(LoadCmdListFile(path), LoadCmdListFile(Path("whole.ini")));
+  CmdListRows rows;
+  QList<int> incomplete;
+  QString error;
+  ASSERT_TRUE(ImportCmdListFile(path, &rows, &error, &incomplete)) << error.toStdString();
+  EXPECT_EQ(incomplete, (QList<int>{5, 17}));
+  EXPECT_EQ(rows[0].command, "55 AA 01 ;55 AA 02");
+
+  ASSERT_TRUE(SaveCmdListFile(path, PumpList()));
+  EXPECT_TRUE(ReadAll(path).contains("IncompleteLines=\r\n"));
+  ASSERT_TRUE(ImportCmdListFile(path, &rows, &error, &incomplete));
+  EXPECT_TRUE(incomplete.isEmpty());
+
+  // A backup names them in its own section.
+  Write(Path("backup.ini"), "[BACKUP]\r\nIncompleteLines=3\r\n[CMD_LIST]\r\nCmdLine1=01\r\n");
+  ASSERT_TRUE(ImportCmdListFile(Path("backup.ini"), &rows, &error, &incomplete));
+  EXPECT_EQ(incomplete, QList<int>{3});
+
+  for (const char* bad : {"5,x", "0", "33", "7,3", "5,,6"}) {
+    Write(path, QByteArray("[CMD_LIST]\r\nCmdLine1=01\r\nIncompleteLines=") + bad + "\r\n");
+    rows[0].command = "kept";
+    EXPECT_FALSE(ImportCmdListFile(path, &rows, &error, &incomplete)) << bad;
+    EXPECT_TRUE(error.contains("CMD_LIST/IncompleteLines")) << error.toStdString();
+    EXPECT_EQ(rows[0].command, "kept");
+  }
+}
+
 TEST_F(CmdListFileTest, ImportTakesMissingKeysAsEmpty) {
   const QString path = Path("three.ini");
   Write(path, "[CMD_LIST]\r\nCmdLine3=55aa\r\nCheck3=1\r\n");

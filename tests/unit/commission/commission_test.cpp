@@ -2,8 +2,11 @@
 // refused with the key named) and backup/restore between two emulated devices.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -15,6 +18,7 @@
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
+#include "support/random_device_state.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -124,18 +128,22 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
       {"Format=1\r\n", "", "BACKUP/Format"},
       {"Model=[^\r]*\r\n", "", "BACKUP/Model"},
       {"Version=0x0105", "Version=1.5", "BACKUP/Version"},
-      {"Rs485Address=17", "Rs485Address=0", "SERIAL/Rs485Address"},
+      // Numbers that do not fit the bytes of their field.
+      {"Rs485Address=17", "Rs485Address=256", "SERIAL/Rs485Address", "0 to 255"},
       {"Rs485Address=17", "Rs485Address=abc", "SERIAL/Rs485Address"},
-      {"DmxAddress=100", "DmxAddress=513", "SERIAL/DmxAddress"},
-      {"BaudRate=115200", "BaudRate=11520", "SERIAL/BaudRate"},
+      {"Rs485Address=17", "Rs485Address=-1", "SERIAL/Rs485Address"},
+      {"DmxAddress=100", "DmxAddress=0", "SERIAL/DmxAddress", "1 to 65536"},
+      {"DmxAddress=100", "DmxAddress=65537", "SERIAL/DmxAddress", "1 to 65536"},
+      {"BaudRate=115200", "BaudRate=4294967296", "SERIAL/BaudRate"},
       {"Reserved=A0[^\r]*", "Reserved=A0 A1", "SERIAL/Reserved"},
       {"Reserved=A0", "Reserved=G0", "SERIAL/Reserved"},
-      {"K2OnLine=0", "K2OnLine=33", "SWITCH/K2OnLine"},
-      {"HeadLength=3", "HeadLength=9", "BYTE_STREAM/HeadLength"},
-      {"TotalChannels=13", "TotalChannels=14", "BYTE_STREAM/TotalChannels"},
-      {"SendInterval=250", "SendInterval=0", "BYTE_STREAM/SendInterval"},
-      {"RegisterCount=100", "RegisterCount=124", "MODBUS_MASTER/RegisterCount"},
-      {"StartRegister=1234", "StartRegister=65500", "MODBUS_MASTER/RegisterCount"},
+      {"Reserved=A0", "Reserved=100", "SERIAL/Reserved"},
+      {"K2OnLine=0", "K2OnLine=256", "SWITCH/K2OnLine"},
+      {"HeadLength=3", "HeadLength=256", "BYTE_STREAM/HeadLength"},
+      {"TotalChannels=13", "TotalChannels=65536", "BYTE_STREAM/TotalChannels"},
+      {"SendInterval=250", "SendInterval=", "BYTE_STREAM/SendInterval"},
+      {"RegisterCount=100", "RegisterCount=256", "MODBUS_MASTER/RegisterCount"},
+      {"StartRegister=1234", "StartRegister=65536", "MODBUS_MASTER/StartRegister"},
       {"SendInterval=900", "SendInterval=65536", "MODBUS_MASTER/SendInterval"},
       {"Check1=1", "Check1=yes", "CMD_LIST/Check1"},
       {"CmdTime1=100", "CmdTime1=70000", "CMD_LIST/CmdTime1"},
@@ -150,12 +158,6 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
                         "                                                                                           "
                         "                                                                                      01",
        "CMD_LIST/CmdLine32", "255"},
-      // Bits and values the window cannot set.
-      {"Flags=43", "Flags=64", "SERIAL/Flags", "0 to 63"},
-      {"Flags=43", "Flags=171", "SERIAL/Flags", "0 to 63"},
-      {"K1KeyMode=37", "K1KeyMode=39", "SWITCH/K1KeyMode", "scenes 0 to 6"},    // bit 1
-      {"K1KeyMode=37", "K1KeyMode=229", "SWITCH/K1KeyMode", "scenes 0 to 6"},   // "On" scene 7
-      {"K3KeyMode=1", "K3KeyMode=29", "SWITCH/K3KeyMode", "scenes 0 to 6"},     // "Off" scene 7
       // Text from the file is shown with visible escapes.
       {"Rs485Address=17", "Rs485Address=1\x1B[2J\x07", "SERIAL/Rs485Address", "1\\x1B[2J\\x07"},
   };
@@ -182,19 +184,52 @@ TEST(BackupFile, BadFilesAreRefusedNamingTheKey) {
   EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(BackupFile, KeyModesAndFlagsTheWindowSetsAreKept) {
+// A file holds whatever the device holds, also values the window's controls
+// never produce: they load as they were saved.
+TEST(BackupFile, ValuesTheWindowCannotSetAreKept) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("box.ini"));
-  DeviceBackup b = SampleBackup();
-  b.records.serial.flags = 0x3F;
-  b.records.switches.key[0].keyMode = 0xD9;   // start on, "Off" scene 6, "On" scene 6
-  b.records.switches.key[1].keyMode = 0x00;
-  ASSERT_TRUE(SaveBackupFile(path, b, nullptr));
-  DeviceBackup back;
-  QString error;
-  ASSERT_TRUE(LoadBackupFile(path, &back, &error)) << error.toStdString();
-  EXPECT_EQ(back.records.serial.flags, 0x3F);
-  EXPECT_EQ(back.records.switches.key[0].keyMode, 0xD9);
+  const std::function<void(config::SettingsRecords&)> cases[] = {
+      [](auto& r) { r.serial.flags = 0xBD; },                 // bits 6 and 7
+      [](auto& r) { r.switches.key[0].keyMode = 0xE0; },      // "On" scene 7
+      [](auto& r) { r.switches.key[2].keyMode = 0x02; },      // bit 1
+      [](auto& r) { r.switches.key[1] = {0xFF, 33, 255}; },   // no such lines
+      [](auto& r) { r.serial.rs485Address = 0; r.serial.dmxAddress = 0xFFFF; r.serial.baudRate = 11520; },
+      [](auto& r) { r.serial.parity = 200; r.serial.stopBits = 3; r.serial.dmxRefreshRate = 0; },
+      [](auto& r) { r.stream.headLength = 255; r.stream.startChannel = 0; r.stream.totalChannels = 0xFFFF; },
+      [](auto& r) { r.stream.checkMode = 9; r.stream.startByte = 0; r.stream.sendInterval = 0; },
+      [](auto& r) { r.modbus.startRegister = 65500; r.modbus.registerCount = 255; r.modbus.sendMode = 7; },
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    DeviceBackup b = SampleBackup();
+    cases[i](b.records);
+    QString error;
+    ASSERT_TRUE(SaveBackupFile(path, b, &error)) << error.toStdString();
+    DeviceBackup back;
+    ASSERT_TRUE(LoadBackupFile(path, &back, &error)) << error.toStdString();
+    EXPECT_TRUE(SameRecords(back.records, b.records));
+    config::SettingsRecords group{};
+    for (SettingsGroup g : config::kAllGroups) EXPECT_TRUE(LoadGroupFile(path, g, &group, &error)) << error.toStdString();
+  }
+}
+
+// A backup saved as UTF-16 without its byte order mark: refused for its
+// encoding, not for what its bytes look like as another one.
+TEST(BackupFile, TextInAnUnknownEncodingIsSaidToBeSo) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath(QStringLiteral("good.ini"));
+  ASSERT_TRUE(SaveBackupFile(good, SampleBackup(), nullptr));
+  const QString text = QString::fromUtf8(ReadAll(good)).remove(QChar(0xFEFF));
+  for (auto converter : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    const QString path = dir.filePath(QStringLiteral("utf16.ini"));
+    WriteAll(path, QStringEncoder(converter).encode(text));
+    DeviceBackup b;
+    QString error;
+    EXPECT_FALSE(LoadBackupFile(path, &b, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not text in an encoding"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("twice"))) << error.toStdString();
+  }
 }
 
 TEST(BackupFile, FilesThatAreNoFilesOrTooLargeAreRefusedBeforeReading) {
@@ -226,13 +261,14 @@ TEST(BackupFile, FilesThatAreNoFilesOrTooLargeAreRefusedBeforeReading) {
 
 // Two emulated devices on their own links, each with the command list's jobs.
 struct Box {
-  explicit Box(vdev::Identity identity = {})
-      : device(std::make_shared<vdev::VirtualDevice>(identity)),
+  explicit Box(vdev::Identity identity = {}, double pace = 0.02)
+      : pacing(pace),
+        device(std::make_shared<vdev::VirtualDevice>(identity)),
         link(vdev::MakeInProcessTransport(device), pacing),
         worker(link, pacing),
         lists(link, worker, table, {}),
         jobs(link, lists) {}
-  Pacing pacing{0.02};
+  Pacing pacing;
   std::shared_ptr<vdev::VirtualDevice> device;
   DeviceLink link;
   DeviceWorker worker;
@@ -292,6 +328,46 @@ TEST(DeviceBackupAndRestore, BackupOfOneDeviceRestoredIntoAnotherMakesThemEqual)
   EXPECT_EQ(sa.dmxToUart, sb.dmxToUart);
   EXPECT_EQ(sa.modbusMaster, sb.modbusMaster);
   EXPECT_EQ(sa.lines, sb.lines);
+}
+
+// Whatever a device holds goes into a backup file, loads, restores into
+// another device and verifies: the two devices then hold the same, byte for
+// byte (the Modbus record's reserved byte is always written as 0).
+TEST(DeviceBackupAndRestore, AnyDeviceContentRoundTripsThroughABackupFile) {
+  Box a({}, 0), b({}, 0);   // no pacing: the in-process device answers at once
+  ASSERT_TRUE(a.link.FindDevice().opened);
+  ASSERT_TRUE(b.link.FindDevice().opened);
+  // Each save is flushed to its disk; a memory file system keeps the thousands quick.
+  const QString memory = QStringLiteral("/dev/shm");
+  QTemporaryDir dir(QFileInfo(memory).isDir() && QFileInfo(memory).isWritable()
+                        ? memory + QStringLiteral("/dalvo-XXXXXX")
+                        : QDir::tempPath() + QStringLiteral("/dalvo-XXXXXX"));
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("random.ini"));
+  std::mt19937 rng(20261214);
+  constexpr int kCases = 2000;
+  for (int n = 0; n < kCases; ++n) {
+    const vdev::StoredState state = test::RandomDeviceState(rng, a.device->areaLimit());
+    a.device->SetState(state);
+    DeviceBackup backup, loaded;
+    QString error;
+    ASSERT_TRUE(a.jobs.ReadDevice(&backup, {}, Always, {}, &error)) << n << ": " << error.toStdString();
+    ASSERT_TRUE(SaveBackupFile(path, backup, &error)) << n << ": " << error.toStdString();
+    ASSERT_TRUE(LoadBackupFile(path, &loaded, &error)) << n << ": " << error.toStdString();
+    QStringList differences;
+    ASSERT_TRUE(b.jobs.WriteDevice(loaded, Always, {}, nullptr, &differences, &error)) << n << ": " << error.toStdString();
+    ASSERT_TRUE(differences.isEmpty()) << n << ": " << differences.join(u'\n').toStdString();
+    ASSERT_TRUE(b.jobs.VerifyDevice(loaded, Always, {}, &differences, &error)) << n << ": " << error.toStdString();
+    ASSERT_TRUE(differences.isEmpty()) << n << ": " << differences.join(u'\n').toStdString();
+
+    const vdev::StoredState got = b.device->state();
+    ASSERT_EQ(got.serial, state.serial) << n;
+    ASSERT_EQ(got.switches, state.switches) << n;
+    ASSERT_EQ(got.dmxToUart, state.dmxToUart) << n;
+    ASSERT_TRUE(std::equal(state.modbusMaster.begin(), state.modbusMaster.end() - 1, got.modbusMaster.begin())) << n;
+    ASSERT_EQ(got.modbusMaster.back(), 0) << n;
+    ASSERT_EQ(got.lines, state.lines) << n;
+  }
 }
 
 TEST(DeviceBackupAndRestore, RestoreReportsWhatTheDeviceDidNotKeep) {

@@ -1,6 +1,8 @@
 // The frame trace of the link, against the emulated device in this process.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,8 +213,10 @@ TEST_F(TraceFixture, TraceStopsAndSaysSoWhenALineCannotBeWritten) {
   link.SetTraceFailureCallback({});
 
   EXPECT_FALSE(link.traceActive());
-  EXPECT_TRUE(link.traceFailure().startsWith(QStringLiteral("Cannot write the frame trace to %1: ").arg(path)))
-      << link.traceFailure().toStdString();
+  // The system's reason, and the sentence after it apart.
+  EXPECT_EQ(link.traceFailure(),
+            QStringLiteral("Cannot write the frame trace to %1: %2").arg(path, qt_error_string(EFBIG)));
+  EXPECT_EQ(TraceStoppedText(link.traceFailure()), link.traceFailure() + QStringLiteral(". The frame trace was stopped."));
   ASSERT_EQ(told.size(), 1);
   EXPECT_EQ(told[0], link.traceFailure());
   EXPECT_TRUE(ReadSerial().valid());   // the link goes on without it
