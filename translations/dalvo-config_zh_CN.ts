@@ -495,6 +495,14 @@ SN: </source>
         <translation><byte value="xd"/>
 序列号：</translation>
     </message>
+    <message>
+        <source>%1 (&quot;%2&quot; is not a whole number from 0 to 65535)</source>
+        <translation>%1（“%2”不是 0 到 65535 之间的整数）</translation>
+    </message>
+    <message>
+        <source>%1 (&quot;%2&quot; is not a text)</source>
+        <translation>%1（“%2”不是文本）</translation>
+    </message>
 </context>
 <context>
     <name>EachUnitRestore</name>
@@ -588,6 +596,42 @@ SN: </source>
     <message>
         <source>The file %1 cannot be read.</source>
         <translation>无法读取文件 %1。</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>a pipe</source>
+        <translation>管道</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>套接字</translation>
+    </message>
+    <message>
+        <source>a device, a pipe or a socket</source>
+        <translation>设备、管道或套接字</translation>
+    </message>
+    <message>
+        <source>no file name given</source>
+        <translation>未给出文件名</translation>
+    </message>
+    <message>
+        <source>its symbolic links go round: nothing was written</source>
+        <translation>其符号链接形成循环：未写入任何内容</translation>
+    </message>
+    <message>
+        <source>it leads to %1, which is %2, not a regular file: nothing was written</source>
+        <translation>它指向 %1，那是%2，不是普通文件：未写入任何内容</translation>
+    </message>
+    <message>
+        <source>it is %1, not a regular file: nothing was written</source>
+        <translation>它是%1，不是普通文件：未写入任何内容</translation>
     </message>
 </context>
 <context>
@@ -699,10 +743,6 @@ SN: </source>
 </context>
 <context>
     <name>FrameTrace</name>
-    <message>
-        <source>no file name given</source>
-        <translation>未给出文件名</translation>
-    </message>
     <message>
         <source>Cannot write the frame trace to %1: %2</source>
         <translation>无法将通信报文记录写入 %1：%2</translation>
@@ -1548,12 +1588,6 @@ The switch configuration can output the scene to see the effect!</source>
         <translation>场景文件 (*.dmx)</translation>
     </message>
     <message>
-        <source>Failed to save the scene file!<byte value="xd"/>
-%1</source>
-        <translation>保存场景文件失败！<byte value="xd"/>
-%1</translation>
-    </message>
-    <message>
         <source>Open file</source>
         <translation>打开文件</translation>
     </message>
@@ -1594,6 +1628,14 @@ Do you want to replace it?</source>
     <message>
         <source>Set all 512 channels to 255</source>
         <translation>512 个通道全部设为 255</translation>
+    </message>
+    <message>
+        <source>Failed to save the scene file!<byte value="xd"/>
+%1<byte value="xd"/>
+%2</source>
+        <translation>保存场景文件失败！<byte value="xd"/>
+%1<byte value="xd"/>
+%2</translation>
     </message>
 </context>
 <context>

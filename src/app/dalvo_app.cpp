@@ -180,7 +180,14 @@ int CDalvoApp::Run(int argc, char** argv) {
       QStringLiteral("Configuration tool for the DMX512 / RS485 / MIDI / Modbus protocol converters.\n"
                      "Without a command it opens its window; with one it runs without (see Commands)."));
   parser.addHelpOption();
-  parser.addVersionOption();
+  // -V, as the commands take it; -v is --verbose there. "dalvo-config -v" was
+  // documented as the version, so it still prints it.
+  QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")},
+                             QStringLiteral("Displays version information."));
+  parser.addOption(version);
+  QCommandLineOption oldVersion(QStringList{QStringLiteral("v")}, QStringLiteral("Displays version information."));
+  oldVersion.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(oldVersion);
   QCommandLineOption device(QStringList{QStringLiteral("device")},
                             QStringLiteral("Use the virtual device at tcp:HOST:PORT instead of USB."),
                             QStringLiteral("tcp:HOST:PORT"));
@@ -197,12 +204,13 @@ int CDalvoApp::Run(int argc, char** argv) {
   if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
     // Without an application object the parser cannot know the program's name.
     QString help = parser.helpText();
-    help.replace(QLatin1String("<executable_name>"), arguments.value(0, QStringLiteral("dalvo-config")));
+    // The program's name, as the manual page gives it, not the path it was started by.
+    help.replace(QLatin1String("<executable_name>"), QStringLiteral("dalvo-config"));
     help += QLatin1Char('\n') + cli::CommandsHelp();
     std::fputs(qPrintable(help), stdout);
     return 0;
   }
-  if (parser.isSet(QStringLiteral("version"))) {
+  if (parser.isSet(version) || parser.isSet(oldVersion)) {
     std::printf("dalvo-config %s\n", qPrintable(QCoreApplication::applicationVersion()));
     return 0;
   }
@@ -214,6 +222,10 @@ int CDalvoApp::Run(int argc, char** argv) {
   QString error;
   DlgOptions options;
   const QString deviceOption = parser.value(device);
+  if (parser.isSet(device) && deviceOption.isEmpty()) {
+    std::fprintf(stderr, "dalvo-config: --device needs a value\nTry 'dalvo-config --help'.\n");
+    return 2;
+  }
   options.transport = MakeTransportFromOption(deviceOption, &error);
   if (!options.transport) {
     std::fprintf(stderr, "dalvo-config: --device %s: %s\n", qPrintable(deviceOption), qPrintable(error));

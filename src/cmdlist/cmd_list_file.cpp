@@ -64,6 +64,8 @@ void WriteCmdListSection(IniFile& ini, const CmdListRows& rows) {
 }
 
 bool SaveCmdListFile(const QString& path, const CmdListRows& rows, QString* error, const QList<int>& incompleteLines) {
+  // A target that is no file is refused before anything is read from it.
+  if (!CanSaveTo(path, error)) return false;
   IniFile ini;
   if (QFileInfo::exists(path)) {
     bool ok = false;

@@ -8,10 +8,13 @@
 #include <atomic>
 #include <cstdio>
 
+#include "common/visible_text.h"
+
 #if defined(Q_OS_WIN)
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,6 +23,23 @@ namespace {
 
 // A temporary file this old belongs to a save that did not finish.
 constexpr qint64 kStaleSeconds = 60;
+// More links in a row than this go round (the kernel's own limit is 40).
+constexpr int kMostLinks = 40;
+
+// What path is, for a refusal: it exists and is not a regular file.
+QString NotRegularKind(const QString& path) {
+#if !defined(Q_OS_WIN)
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return QCoreApplication::translate("Files", "a folder");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QCoreApplication::translate("Files", "a device");
+    if (S_ISFIFO(st.st_mode)) return QCoreApplication::translate("Files", "a pipe");
+    if (S_ISSOCK(st.st_mode)) return QCoreApplication::translate("Files", "a socket");
+  }
+#endif
+  if (QFileInfo(path).isDir()) return QCoreApplication::translate("Files", "a folder");
+  return QCoreApplication::translate("Files", "a device, a pipe or a socket");
+}
 
 void RemoveStaleTemporaries(const QDir& dir, const QString& fileName) {
   const QString prefix = TemporaryPrefix(fileName);
@@ -46,7 +66,43 @@ QString TemporaryPrefix(const QString& fileName) {
   return QLatin1Char('.') + fileName + QStringLiteral(".dalvo-save-");
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error) {
+SaveTarget ResolveSaveTarget(const QString& path) {
+  SaveTarget t{path, {}};
+  if (path.isEmpty()) {
+    t.error = QCoreApplication::translate("Files", "no file name given");
+    return t;
+  }
+  bool linked = false;
+  for (int links = 0; QFileInfo(t.path).isSymbolicLink(); ++links) {
+    if (links == kMostLinks) {
+      t.error = QCoreApplication::translate("Files", "its symbolic links go round: nothing was written");
+      return t;
+    }
+    t.path = QFileInfo(t.path).symLinkTarget();   // absolute, whether or not it exists
+    linked = true;
+  }
+  const QFileInfo info(t.path);
+  if (!info.exists() || info.isFile()) return t;
+  const QString kind = NotRegularKind(t.path);
+  t.error = linked ? QCoreApplication::translate("Files", "it leads to %1, which is %2, not a regular file: nothing was written")
+                         .arg(VisibleText(QDir::toNativeSeparators(t.path)), kind)
+                   : QCoreApplication::translate("Files", "it is %1, not a regular file: nothing was written").arg(kind);
+  return t;
+}
+
+bool CanSaveTo(const QString& path, QString* error) {
+  const SaveTarget target = ResolveSaveTarget(path);
+  if (!target.ok() && error) *error = target.error;
+  return target.ok();
+}
+
+bool WriteFileAtomically(const QString& requested, const QByteArray& data, QString* error) {
+  const SaveTarget target = ResolveSaveTarget(requested);
+  if (!target.ok()) {
+    if (error) *error = target.error;
+    return false;
+  }
+  const QString& path = target.path;
   const QFileInfo info(path);
   const QDir dir = info.absoluteDir();
   RemoveStaleTemporaries(dir, info.fileName());

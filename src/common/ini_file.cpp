@@ -292,6 +292,8 @@ void IniFile::Set(const QString& section, const QString& key, const QString& val
 
 bool IniFile::SetInFile(const QString& path, const QString& section, const QString& key, const QString& value,
                         FileKind kind, QString* error) {
+  // A target that is no file is refused before anything is read from it.
+  if (!CanSaveTo(path, error)) return false;
   bool ok = true;
   IniFile ini;
   if (QFileInfo::exists(path)) ini = Load(path, &ok, kind, error);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/atomic_file.h"
 #include "device/device_link.h"
 
 namespace dalvo {
@@ -39,13 +40,17 @@ bool WriteFlushed(QFile& file, const QString& text, QString* reason = nullptr) {
 
 std::unique_ptr<FrameTrace> FrameTrace::Open(const QString& path, QString* error, FILE* echo) {
   if (path.isEmpty() && echo != nullptr) return std::unique_ptr<FrameTrace>(new FrameTrace(path, nullptr, echo));
-  auto file = std::make_unique<QFile>(path);
-  if (path.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-    if (error != nullptr) {
-      const QString reason = path.isEmpty() ? QCoreApplication::translate("FrameTrace", "no file name given")
-                                            : file->errorString();
-      *error = CannotWriteText(path, reason);
-    }
+  // The trace grows while the tool runs, so it is written in place, not
+  // replaced at the end; it goes to a regular file all the same (through a
+  // link, to the file the link leads to), never to a device or a pipe.
+  const SaveTarget target = ResolveSaveTarget(path);
+  if (!target.ok()) {
+    if (error != nullptr) *error = CannotWriteText(path, target.error);
+    return nullptr;
+  }
+  auto file = std::make_unique<QFile>(target.path);
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (error != nullptr) *error = CannotWriteText(path, file->errorString());
     return nullptr;
   }
   // The start comment is written and flushed now: a file that opens but takes

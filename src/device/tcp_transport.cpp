@@ -46,6 +46,43 @@ using Clock = std::chrono::steady_clock;
 using net::kNoSocket;
 using net::Socket;
 
+// Reads the identity line into info. A line that is not a JSON object, or a
+// key that is missing or of the wrong kind (the ids and the version word are
+// whole numbers from 0 to 65535, the rest texts), is refused: *problem names
+// the key.
+bool ParseIdentity(const QByteArray& line, HidInterfaceInfo* info, QString* problem) {
+  const QString invalid = QCoreApplication::translate("Device", "its identity line is not valid");
+  const QJsonDocument doc = QJsonDocument::fromJson(line);
+  if (!doc.isObject()) {
+    *problem = invalid;
+    return false;
+  }
+  const QJsonObject o = doc.object();
+  const auto word = [&](const char* key, uint16_t* out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    const double d = v.toDouble(-1);
+    if (!v.isDouble() || d < 0 || d > 0xFFFF || d != static_cast<double>(static_cast<int>(d))) {
+      *problem = QCoreApplication::translate("Device", "%1 (\"%2\" is not a whole number from 0 to 65535)")
+                     .arg(invalid, QLatin1String(key));
+      return false;
+    }
+    *out = static_cast<uint16_t>(d);
+    return true;
+  };
+  const auto text = [&](const char* key, QString* out) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString()) {
+      *problem = QCoreApplication::translate("Device", "%1 (\"%2\" is not a text)").arg(invalid, QLatin1String(key));
+      return false;
+    }
+    *out = v.toString();
+    return true;
+  };
+  return word("vendorId", &info->vendorId) && word("productId", &info->productId) && word("version", &info->version) &&
+         text("product", &info->product) && text("serial", &info->serialNumber) &&
+         text("manufacturer", &info->manufacturer);
+}
+
 class TcpTransport : public HidTransport {
  public:
   TcpTransport(QString host, quint16 port) : host_(std::move(host)), port_(port), path_(TcpDevicePath(host_, port_)) {
@@ -273,22 +310,13 @@ class TcpTransport : public HidTransport {
         return false;
       }
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(newline)));
-    if (!doc.isObject()) {
-      net::Close(fd);
-      *problem = QCoreApplication::translate("Device", "its identity line is not valid");
-      return false;
-    }
-    const QJsonObject o = doc.object();
     HidInterfaceInfo info;
     info.path = path_;
-    info.vendorId = static_cast<uint16_t>(o.value(QLatin1String("vendorId")).toInt());
-    info.productId = static_cast<uint16_t>(o.value(QLatin1String("productId")).toInt());
-    info.version = static_cast<uint16_t>(o.value(QLatin1String("version")).toInt());
-    info.product = o.value(QLatin1String("product")).toString();
-    info.serialNumber = o.value(QLatin1String("serial")).toString();
-    info.manufacturer = o.value(QLatin1String("manufacturer")).toString();
+    if (!ParseIdentity(QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(newline)),
+                       &info, problem)) {
+      net::Close(fd);
+      return false;
+    }
 
     {
       std::lock_guard lock(mu_);

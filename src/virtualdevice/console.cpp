@@ -41,6 +41,8 @@ QString ConsoleHelp() {
 }
 
 QString ApplyConsoleCommand(VirtualDevice& device, const QString& line, QString* reply) {
+  // Nothing after a NUL byte would be seen: such a line is refused whole.
+  if (line.contains(QChar(0))) return QStringLiteral("a line with a NUL byte is not a command");
   const QStringList w = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (w.isEmpty()) return {};
   const QString cmd = w[0].toLower();

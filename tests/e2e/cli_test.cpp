@@ -13,6 +13,10 @@
 #if defined(Q_OS_LINUX)
 #include <sys/resource.h>
 #endif
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 #include "cmdlist/cmd_list_file.h"
 #include "support/e2e/device_program.h"
@@ -131,12 +135,26 @@ class CommandLineTest : public QObject {
     QTest::newRow("help lists the commands and codes")
         << QStringList{"--help"} << 0 << "read-list LIST.ini" << "";
     QTest::newRow("command help") << QStringList{"restore", "--help"} << 0 << "--force" << "";
+    // One meaning per letter: -V the version, -v verbose; -v alone, the older
+    // spelling, still the version.
+    QTest::newRow("-V") << QStringList{"-V"} << 0 << "dalvo-config 1." << "";
+    QTest::newRow("-V with a command") << QStringList{"info", "-V"} << 0 << "dalvo-config 1." << "";
+    QTest::newRow("-v alone") << QStringList{"-v"} << 0 << "dalvo-config 1." << "";
+    QTest::newRow("-v with a command is verbose")
+        << QStringList{"-v", "info", "--device", closed, "--wait", "0"} << 3 << "" << "cannot be reached";
+    // The usage line names the program, not the path it was started by.
+    QTest::newRow("usage names the program") << QStringList{"--help"} << 0 << "Usage: dalvo-config [options]\n" << "";
     QTest::newRow("help COMMAND") << QStringList{"help", "verify"} << 0 << "Usage: dalvo-config verify [options] FILE" << "";
     QTest::newRow("help lists the new options") << QStringList{"--help"} << 0 << "-q, --quiet" << "";
     QTest::newRow("restore help names --each") << QStringList{"help", "restore"} << 0 << "--dry-run" << "";
     QTest::newRow("help of no command") << QStringList{"help", "frobnicate"} << 2 << "" << "unknown command 'frobnicate'";
     QTest::newRow("quiet and verbose") << QStringList{"list", "-q", "-v"} << 2 << "" << "--quiet and --verbose";
     QTest::newRow("dry run and each") << QStringList{"restore", "x.ini", "--dry-run", "--each"} << 2 << "" << "--each";
+    // An unset variable in a script ("--device $DEV") picks no converter at all.
+    QTest::newRow("empty device") << QStringList{"factory-reset", "--yes", "--device", ""} << 2 << ""
+                                  << "--device needs a value";
+    QTest::newRow("empty device, = form") << QStringList{"info", "--device="} << 2 << "" << "--device needs a value";
+    QTest::newRow("empty device, window") << QStringList{"--device", ""} << 2 << "" << "--device needs a value";
     QTest::newRow("serial without number") << QStringList{"info", "--device", "serial:"} << 2 << "" << "serial:0042";
     QTest::newRow("serial not there")
         << QStringList{"info", "--device", "serial:no-such-unit", "--wait", "0"} << 3 << "" << "serial number no-such-unit";
@@ -343,6 +361,58 @@ class CommandLineTest : public QObject {
     EXPECT_RUN(r, exitCode);
     QVERIFY2(r.err.contains(errContains), qPrintable(Describe(r)));
   }
+
+#if defined(Q_OS_UNIX)
+  // The commands that save a file (and the frame trace) save through a link
+  // into the file it leads to, and refuse a pipe, a device or a folder with a
+  // file error that names it, leaving it as it was.
+  void savesGoOnlyToRegularFiles_data() {
+    QTest::addColumn<QStringList>("args");   // "@": the target
+    QTest::newRow("read GROUP FILE") << QStringList{"read", "serial", "@"};
+    QTest::newRow("backup") << QStringList{"backup", "@"};
+    QTest::newRow("read-list") << QStringList{"read-list", "@"};
+    QTest::newRow("--trace") << QStringList{"info", "--trace", "@"};
+  }
+  void savesGoOnlyToRegularFiles() {
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("kept"));
+    DeviceProgram device({"--model", "Lum-Ser"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    const auto run = [&](const QString& target) {
+      return Run(QStringList(args).replaceInStrings("@", target) + QStringList{"--device", device.deviceOption()});
+    };
+
+    // A link into another folder: the link stays, the file it leads to is saved.
+    const QString kept = WriteFile(dir, "kept/config.ini", "old");
+    const QString link = dir.filePath("link.ini");
+    QVERIFY(QFile::link(kept, link));
+    RunResult r = run(link);
+    EXPECT_RUN(r, 0);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), kept);
+    QVERIFY(ReadFile(kept) != "old" && !ReadFile(kept).isEmpty());
+    QCOMPARE(QDir(dir.filePath("kept")).entryList(QDir::Files | QDir::Hidden), QStringList{"config.ini"});
+
+    const QString fifo = dir.filePath("pipe");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString node = dir.filePath("null");   // as /dev/null, in the scratch folder
+    const bool nodeMade = ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString folder = dir.filePath("kept");
+    for (const QString& target : {fifo, node, folder}) {
+      if (target == node && !nodeMade) continue;   // no right to make device nodes here
+      const QFileInfo before(target);
+      r = run(target);
+      EXPECT_RUN(r, 8);
+      QVERIFY2(r.err.contains(target) && r.err.contains("not a regular file"), qPrintable(Describe(r)));
+      const QFileInfo after(target);
+      QVERIFY(!after.isFile() && after.isDir() == before.isDir() && after.exists());
+    }
+    // Nothing was made beside them (no temporary file left).
+    QStringList names{"kept", "link.ini", "pipe"};
+    if (nodeMade) names.insert(2, "null");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), names);
+  }
+#endif
 
   // A backup of one device restored into a second one makes their settings and
   // lines equal; the second's read-back is compared by the command itself.

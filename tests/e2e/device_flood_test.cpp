@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 
 #include "device/frame.h"
@@ -108,6 +109,41 @@ class DeviceFloodTest : public QObject {
       }
     }
     QVERIFY2(answered, "the device did not serve the request after the flood");
+    device.kill();
+    device.waitForFinished(5000);
+  }
+
+  // Console lines piped in much faster than they are handled: the program
+  // takes each line when the one before it was handled, so what is not taken
+  // yet waits in the pipe, not in the program's memory.
+  void consoleLinesDoNotPileUp() {
+#if !defined(Q_OS_LINUX)
+    QSKIP("the device program's resident memory is read from /proc");
+#endif
+    QProcess device;
+    device.setProgram(e2e::VirtualDeviceProgram());
+    device.setArguments({"--listen", "127.0.0.1:0"});
+    device.start();
+    QVERIFY(device.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(device.canReadLine(), 10000);
+    device.readLine();
+    const qint64 before = RssKiB(device.processId());
+    constexpr int kLines = 300000;
+    device.write(QByteArray("clear\n").repeated(kLines) + "status\n");
+    qint64 most = before;
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("plugged") && t.elapsed() < 300000 && device.state() == QProcess::Running) {
+      device.waitForReadyRead(100);
+      out = (out + device.readAllStandardOutput()).right(128);   // the "ok" lines, then "status"
+      most = std::max(most, RssKiB(device.processId()));
+    }
+    qInfo("%d console lines: device memory %lld KiB before, at most %lld KiB while they were read", kLines, before,
+          most);
+    QVERIFY2(out.contains("plugged"), "the device program did not handle every line");
+    QVERIFY(before > 0);
+    QVERIFY2(most - before < 16 * 1024, "the device program's memory grows with the console lines waiting");
     device.kill();
     device.waitForFinished(5000);
   }

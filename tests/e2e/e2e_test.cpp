@@ -166,6 +166,8 @@ class EndToEndTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outContains");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "unplug [MS]";
+    QTest::newRow("usage names the program") << QStringList{"--help"} << 0
+                                             << "Usage: dalvo-virtual-device [options]\n";
     QTest::newRow("bad listen") << QStringList{"--listen", "nowhere"} << 2 << "";
     QTest::newRow("bad port") << QStringList{"--listen", "127.0.0.1:70000"} << 2 << "";
     QTest::newRow("bad version") << QStringList{"--version", "V1.5"} << 2 << "";
@@ -183,6 +185,16 @@ class EndToEndTest : public QObject {
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(outContains));
     if (exitCode != 0) QVERIFY(!p.readAllStandardError().isEmpty());
+  }
+
+  // A console line with a NUL byte is refused whole (not run up to the NUL),
+  // with a one-line error; the next line is read as usual.
+  void deviceConsoleRefusesALineWithANulByte() {
+    DeviceProgram device;
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    QCOMPARE(device.Console(QString("drop 5") + QChar(0) + QString("junk")),
+             QString("error: a line with a NUL byte is not a command"));
+    QVERIFY2(device.Console("status").startsWith("plugged mode=app"), qPrintable(device.Trace()));
   }
 
   // The dalvo-config program itself connects, and reconnects after the device
@@ -367,6 +379,30 @@ class EndToEndTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
     w.Click(1018);
     QCOMPARE(w.Status(), QString("Normal APP operation mode!"));
+  }
+
+  // A window at rest sees the device close its link, also when nothing was
+  // sent for a while, and says "Connected" again only once the device has
+  // said who it is on a new connection: while the device refuses connections
+  // it stays disconnected.
+  void windowAtRestShowsADroppedLink() {
+    DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--version", "0x0105"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    Window w(device.deviceOption());
+    QVERIFY2(w.dlg, qPrintable(w.error));
+    const QString info = InfoText("Lum-Ser", "V1.5", "0042");
+    QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
+    QVERIFY2(device.WaitForTrace("out CMD_READ_SERIAL+0x80"), qPrintable(device.Trace()));   // start-up done
+    for (int round = 0; round < 4; ++round) {
+      QTest::qWait(200 * round);   // at rest for a moment
+      QCOMPARE(device.Console("unplug"), QString("ok"));
+      QTRY_COMPARE_WITH_TIMEOUT(w.Info(), QString("USB device disconnected!"), 10000);
+      // The link tries again every 250 ms and is refused: nothing changes.
+      QTest::qWait(700);
+      QCOMPARE(w.Info(), QString("USB device disconnected!"));
+      QCOMPARE(device.Console("replug"), QString("ok"));
+      QTRY_COMPARE_WITH_TIMEOUT(w.Info(), info, 10000);
+    }
   }
 
   // A burn into the device program, a restart of the program with its state

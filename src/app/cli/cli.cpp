@@ -86,7 +86,7 @@ const Option kWaitOption{"wait", "SECONDS",
                          "Wait up to SECONDS (default 10) for a converter that is not\n"
                          "                      there yet (restarting); 0: do not wait. Not for 'list'."};
 const Option kHelpOption{"h,help", "", "Show this help and exit."};
-const Option kVersionOption{"version", "", "Show the program's version and exit."};
+const Option kVersionOption{"V,version", "", "Show the program's version and exit."};
 const Option kQuietOption{"q,quiet", "", "No progress and no result texts: only data and errors."};
 const Option kVerboseOption{"v,verbose", "", "Each step, and every frame as the trace writes it, on standard error."};
 const Option kForceOption{"force", "",
@@ -1033,6 +1033,10 @@ int RunCommand(const QStringList& arguments, const TransportFactory& usbTranspor
     std::printf("dalvo-config %s\n", qPrintable(QCoreApplication::applicationVersion()));
     return kExitOk;
   }
+  // An empty --device (an unset variable in a script) picks nothing: it must
+  // not stand for "whichever converter is there".
+  if (parser.optionNames().contains(QStringLiteral("device")) && parser.value(QStringLiteral("device")).isEmpty())
+    return UsageError(out, QStringLiteral("--device needs a value"), tryHelp);
   if (parser.isSet(QStringLiteral("quiet")) && parser.isSet(QStringLiteral("verbose")))
     return UsageError(out, QStringLiteral("--quiet and --verbose cannot be given together"), tryHelp);
   SetVerbosity(parser.isSet(QStringLiteral("quiet"))     ? Verbosity::Quiet

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "cmdlist/ui/hex_text_ui.h"
+#include "common/atomic_file.h"
 #include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "common/visible_text.h"
@@ -470,15 +471,19 @@ void CDialigTest::OnBnClickedSaveScene() {
                                                                         tr("scene file(*.dmx)"));
   if (chosen.isEmpty()) return;
   const QString path = SceneSavePath(chosen);
+  QString error;
+  const auto failed = [&] {
+    Message(tr("Failed to save the scene file!\r\n%1\r\n%2").arg(VisibleText(QDir::toNativeSeparators(path)), error));
+  };
+  // A folder, a device or a pipe of that name is refused before any question.
+  if (!CanSaveTo(path, &error)) return failed();
   // An existing scene is replaced only when the user says so.
   if (QFileInfo::exists(path) &&
       !ctx_.dialogs->AskYesNo(this, tr("%1 already exists.\r\nDo you want to replace it?")
                                         .arg(QDir::toNativeSeparators(path)),
                               StandardCaption()))
     return;
-  QString error;
-  if (!SaveSceneFile(path, ctx_.state->dmx, &error))
-    Message(tr("Failed to save the scene file!\r\n%1").arg(VisibleText(QDir::toNativeSeparators(path))));
+  if (!SaveSceneFile(path, ctx_.state->dmx, &error)) failed();
 }
 
 void CDialigTest::OnBnClickedImportScene() {

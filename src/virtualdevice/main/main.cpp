@@ -79,7 +79,10 @@ int main(int argc, char** argv) {
   p.addOptions(options);
   if (!p.parse(app.arguments())) Fail(p.errorText());
   if (p.isSet("help")) {
-    PrintLine(stdout, p.helpText());
+    // The program's name, not the path it was started by.
+    QString help = p.helpText();
+    help.replace(0, help.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: dalvo-virtual-device [options]"));
+    PrintLine(stdout, help);
     return 0;
   }
   if (!p.positionalArguments().isEmpty()) Fail(QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first()));
@@ -150,26 +153,28 @@ int main(int argc, char** argv) {
                                 : address.toString();
   PrintLine(stdout, QStringLiteral("listening on %1:%2").arg(shownHost).arg(server.port()));
 
-  // Console lines arrive on a reader thread and are applied on the main thread.
-  // At the end of input the device goes on running.
+  // Console lines arrive on a reader thread and are applied on the main thread,
+  // one at a time: the reader waits until its line was handled before it reads
+  // the next, so input piped in faster than it is handled waits in the pipe
+  // instead of piling up here. At the end of input the device goes on running.
   std::thread([device, &app] {
     std::string line;
     bool tooLong = false;
     while (ReadConsoleLine(std::cin, &line, &tooLong)) {
-      if (tooLong) {
-        QMetaObject::invokeMethod(&app, [] { PrintLine(stderr, QStringLiteral("error: line too long")); },
-                                  Qt::QueuedConnection);
-        continue;
-      }
-      const QString text = QString::fromLocal8Bit(line.c_str());
-      QMetaObject::invokeMethod(&app, [device, text] {
+      // The whole line, a NUL byte in it too (which the console refuses).
+      const QString text = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+      QMetaObject::invokeMethod(&app, [device, text, tooLong] {
+        if (tooLong) {
+          PrintLine(stderr, QStringLiteral("error: line too long"));
+          return;
+        }
         QString reply;
         const QString err = ApplyConsoleCommand(*device, text, &reply);
         if (!err.isEmpty())
           PrintLine(stderr, QStringLiteral("error: %1").arg(err));
         else if (!reply.isEmpty())
           PrintLine(stdout, reply);
-      }, Qt::QueuedConnection);
+      }, Qt::BlockingQueuedConnection);
     }
   }).detach();
 

@@ -578,12 +578,23 @@ class TestWindowTest : public QObject {
       QVERIFY(dialogs_.texts().isEmpty());
     }
 
-    // A save that fails says so.
+    // A save that fails says so, and why.
     dialogs_.fileAnswers.push_back(QDir(dir_.path()).filePath("missing/x"));
     ctl<QPushButton>(1116)->click();
-    QCOMPARE(dialogs_.lastText(),
-             QString("Failed to save the scene file!\r\n%1").arg(QDir::toNativeSeparators(dir_.path() + "/missing/x.dmx")));
+    const QString failed = QString("Failed to save the scene file!\r\n%1\r\n").arg(QDir::toNativeSeparators(dir_.path() + "/missing/x.dmx"));
+    QVERIFY2(dialogs_.lastText().startsWith(failed) && dialogs_.lastText().size() > failed.size(),
+             qPrintable(dialogs_.lastText()));
     QCOMPARE(dialogs_.messages().back().caption, StandardCaption());
+    // A folder of that name is refused at once: no question whether to replace it.
+    const QString folder = QDir(scenes).filePath("folder.dmx");
+    QVERIFY(QDir().mkpath(folder));
+    dialogs_.clear();
+    dialogs_.fileAnswers.push_back(folder);
+    ctl<QPushButton>(1116)->click();
+    QVERIFY(dialogs_.questions.empty());
+    QCOMPARE(dialogs_.lastText(), QString("Failed to save the scene file!\r\n%1\r\nit is a folder, not a regular file: nothing was written")
+                                      .arg(QDir::toNativeSeparators(folder)));
+    QVERIFY(QFileInfo(folder).isDir());
   }
 
   void debugSender() {

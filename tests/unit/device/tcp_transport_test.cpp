@@ -2,6 +2,7 @@
 // directions, late and short reports, and the device leaving and coming back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -198,6 +199,105 @@ TEST_F(VirtualLink, UnreachableAddressIsReportedWithItsReason) {
   }
   EXPECT_EQ(t->Enumerate().size(), 1u);
   t->SetReachCallback({});
+}
+
+// A device of another make that speaks the link: it sends the identity line
+// it is given to every tool that connects, then holds the connection.
+class IdentityServer {
+ public:
+  explicit IdentityServer(QByteArray line) : line_(std::move(line)) {
+    net::Startup();
+    listener_ = net::Open(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (listener_ == net::kNoSocket || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_.load()) {
+        net::PollFd p{listener_, POLLIN, 0};
+        if (net::Poll(&p, 1, 20) <= 0) continue;
+        const net::Socket c = ::accept(listener_, nullptr, nullptr);
+        if (c == net::kNoSocket) continue;
+        net::Send(c, line_.constData(), static_cast<std::size_t>(line_.size()));
+        connections_.fetch_add(1);
+        open_.push_back(c);
+      }
+    });
+  }
+  ~IdentityServer() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    for (net::Socket c : open_) net::Close(c);
+    net::Close(listener_);
+  }
+  quint16 port() const { return port_; }
+  int connections() const { return connections_.load(); }
+
+ private:
+  QByteArray line_;
+  net::Socket listener_ = net::kNoSocket;
+  quint16 port_ = 0;
+  std::vector<net::Socket> open_;   // the accepting thread's
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// An identity whose keys are missing or of the wrong kind is refused, naming
+// the key, and the link tries again; a whole one is taken.
+TEST(VirtualLinkIdentity, KeysOfTheWrongKindAreRefusedByName) {
+  const QByteArray good =
+      R"("vendorId":10473,"productId":5761,"version":261,"product":"Lum-Ser","serial":"7","manufacturer":"M")";
+  struct Case {
+    QByteArray line;
+    const char* problem;   // nullptr: taken
+  };
+  const Case cases[] = {
+      {"{" + good + "}\n", nullptr},
+      {"not json\n", "its identity line is not valid"},
+      {R"({"vendorId":10473,"productId":5761,"version":-1,"product":"Lum-Ser","serial":"7","manufacturer":"M"})" "\n",
+       R"(its identity line is not valid ("version" is not a whole number from 0 to 65535))"},
+      {R"({"vendorId":10473,"productId":5761,"version":1.5,"product":"Lum-Ser","serial":"7","manufacturer":"M"})" "\n",
+       R"(its identity line is not valid ("version" is not a whole number from 0 to 65535))"},
+      {R"({"vendorId":"10473","productId":5761,"version":1,"product":"Lum-Ser","serial":"7","manufacturer":"M"})" "\n",
+       R"(its identity line is not valid ("vendorId" is not a whole number from 0 to 65535))"},
+      {R"({"vendorId":10473,"productId":65536,"version":1,"product":"Lum-Ser","serial":"7","manufacturer":"M"})" "\n",
+       R"(its identity line is not valid ("productId" is not a whole number from 0 to 65535))"},
+      {R"({"vendorId":10473,"productId":5761,"version":1,"product":"Lum-Ser","serial":7,"manufacturer":"M"})" "\n",
+       R"(its identity line is not valid ("serial" is not a text))"},
+      {R"({"vendorId":10473,"productId":5761,"version":1,"product":null,"serial":"7","manufacturer":"M"})" "\n",
+       R"(its identity line is not valid ("product" is not a text))"},
+      {R"({"vendorId":10473,"productId":5761,"version":1,"product":"Lum-Ser","serial":"7"})" "\n",
+       R"(its identity line is not valid ("manufacturer" is not a text))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
+    IdentityServer server(c.line);
+    ASSERT_NE(server.port(), 0);
+    auto t = MakeTcpTransport("127.0.0.1", server.port());
+    std::mutex mu;
+    QString problem;
+    t->SetReachCallback([&](const QString&, const QString& p) {
+      std::lock_guard lock(mu);
+      problem = p;
+    });
+    ASSERT_TRUE(WaitFor([&] { return !t->firstSearchPending(); }));
+    if (!c.problem) {
+      ASSERT_EQ(t->Enumerate().size(), 1u);
+      EXPECT_EQ(t->Enumerate()[0].version, 261);
+      EXPECT_EQ(t->Enumerate()[0].serialNumber, "7");
+    } else {
+      EXPECT_TRUE(t->Enumerate().empty());
+      std::lock_guard lock(mu);
+      EXPECT_EQ(problem, QString::fromUtf8(c.problem));
+    }
+    if (c.problem) EXPECT_TRUE(WaitFor([&] { return server.connections() >= 2; }));   // and tries again
+    t->SetReachCallback({});
+  }
 }
 
 TEST(TransportOption, NamesUsbOrTheVirtualLink) {
