@@ -2,7 +2,9 @@
 # package-check.sh [DIR]: builds the Debian packages from the plain build tree DIR
 # (default build) and checks them: lintian finds no errors and none of its
 # hardening tags, the programs are hardened (fortify, stack protector, bind-now)
-# and carry no .comment section, their debug symbols are in the -dbgsym packages,
+# and carry no .comment section, their debug symbols are in the -dbgsym packages
+# (which lintian checks too, made as Debian's own: md5sums by installed path,
+# .debug files 0644, the /usr/share/doc link to the main package),
 # each package holds its files and maintainer scripts, its dependencies come from
 # the shared libraries, the udev rule and the maintainer scripts reach the
 # converters only, the desktop entry and the AppStream metainfo validate (with
@@ -27,11 +29,12 @@ echo "-- lintian"
 # Errors fail the check; warnings are shown (README, "Debian packages").
 status=0
 # -I shows the info tags too, where lintian puts the hardening ones.
-report=$(lintian -I --fail-on error --tag-display-limit 0 "$tool" "$vdev" 2>&1) || status=$?
+report=$(lintian -I --fail-on error --tag-display-limit 0 "$tool" "$vdev" "$tool_dbg" "$vdev_dbg" 2>&1) || status=$?
 grep -v "running with root privileges" <<<"$report" || true
 [ "$status" -eq 0 ] || fail "lintian reports errors"
 for tag in hardening-no-fortify-functions hardening-no-bindnow hardening-no-relro hardening-no-pie \
-           binary-has-unneeded-section unstripped-binary-or-object; do
+           binary-has-unneeded-section unstripped-binary-or-object \
+           md5sums-lists-nonexistent-file file-missing-in-md5sums; do
   ! grep -q "\b$tag\b" <<<"$report" || fail "lintian reports $tag"
 done
 
@@ -96,6 +99,29 @@ for program in dalvo-config dalvo-virtual-device; do
   grep -qF "./usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" <<<"$(dpkg-deb -c "$dbg")" ||
     fail "$(basename "$dbg") lacks the debug symbols of $program (build id $id)"
   echo "$program: hardened, no .comment, debug symbols in $(basename "$dbg")"
+done
+
+echo "-- debug symbol packages"
+# As Debian's own: dpkg holds a checksum for every installed file (md5sums by
+# installed path, so dpkg --verify checks them), the .debug files are 0644, and
+# the documentation is the main package's, through a link.
+for dbg in "$tool_dbg" "$vdev_dbg"; do
+  pkg=$(dpkg-deb -f "$dbg" Package)
+  main=${pkg%-dbgsym}
+  [ "$(dpkg-deb -f "$dbg" Depends)" = "$main (= $version)" ] || fail "$pkg does not depend on $main (= $version)"
+  dbgroot=$root/dbgsym/$pkg
+  mkdir -p "$dbgroot/DEBIAN"
+  dpkg-deb -x "$dbg" "$dbgroot"
+  dpkg-deb -e "$dbg" "$dbgroot/DEBIAN"
+  listed=$(awk '{print $2}' "$dbgroot/DEBIAN/md5sums" | sort)
+  shipped=$(cd "$dbgroot" && find . -path ./DEBIAN -prune -o -type f -print | sed 's|^\./||' | sort)
+  [ -n "$shipped" ] && [ "$listed" = "$shipped" ] ||
+    fail "$pkg: md5sums lists \"$listed\", the package holds \"$shipped\""
+  (cd "$dbgroot" && md5sum --quiet -c DEBIAN/md5sums) || fail "$pkg: a checksum of md5sums does not match its file"
+  modes=$(find "$dbgroot/usr/lib/debug" -type f -name '*.debug' -printf '%m\n' | sort -u)
+  [ "$modes" = 644 ] || fail "$pkg: .debug files of mode $modes, not 644"
+  [ "$(readlink "$dbgroot/usr/share/doc/$pkg")" = "$main" ] || fail "$pkg: /usr/share/doc/$pkg is no link to $main"
+  echo "$pkg: md5sums by installed path, .debug files 0644, /usr/share/doc/$pkg -> $main"
 done
 
 echo "-- desktop entry and metainfo"
