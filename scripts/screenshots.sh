@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# screenshots.sh: takes docs/main-window.png (English) and docs/main-window-zh_CN.png
-# (Chinese) of the main window under Xvfb against the virtual device. Needs a built
-# tree (scripts/build.sh build), Xvfb, ImageMagick's import and fonts-wqy-microhei.
+# screenshots.sh: the pictures of docs/ from the current build, against the
+# virtual device:
+#   docs/main-window.png, docs/main-window-zh_CN.png   the main window (README,
+#       AppStream metainfo), under Xvfb against the device program;
+#   docs/guide-*.png, docs/guide-*-zh_CN.png           the user guide's pictures,
+#       one per job, taken by build/tools/guide_shots/dalvo-guide-shots on the
+#       offscreen platform against the emulated device in its own process.
+# Builds what it needs in build/ first. Needs Xvfb, ImageMagick's import and
+# fonts-wqy-microhei.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+scripts/build.sh build "" dalvo-config dalvo-virtual-device dalvo-guide-shots >/dev/null
 vd=$root/build/src/virtualdevice/dalvo-virtual-device
 app=$root/build/src/app/dalvo-config
 display=:57
@@ -31,3 +38,7 @@ shot() {   # shot LOCALE OUTPUT
 
 shot C.UTF-8 docs/main-window.png
 shot zh_CN.UTF-8 docs/main-window-zh_CN.png
+for language in en zh_CN; do
+  QT_QPA_PLATFORM=offscreen build/tools/guide_shots/dalvo-guide-shots --language "$language" --out docs \
+    2> >(grep -v '^This plugin does not support' >&2)
+done
