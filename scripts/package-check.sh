@@ -51,7 +51,9 @@ has_files() {
 has_files "$tool" /usr/bin/dalvo-config /lib/udev/rules.d/70-dalvo-config.rules \
   /usr/share/applications/dalvo-config.desktop /usr/share/icons/hicolor/scalable/apps/dalvo-config.svg \
   "/$metainfo" /usr/share/man/man1/dalvo-config.1.gz \
-  /usr/share/doc/dalvo-config/copyright /usr/share/doc/dalvo-config/changelog.Debian.gz
+  /usr/share/doc/dalvo-config/copyright /usr/share/doc/dalvo-config/changelog.Debian.gz \
+  /usr/share/doc/dalvo-config/guide.md /usr/share/doc/dalvo-config/guide.zh_CN.md \
+  /usr/share/doc/dalvo-config/guide-start.png /usr/share/doc/dalvo-config/guide-start-zh_CN.png
 has_files "$vdev" /usr/bin/dalvo-virtual-device /usr/share/man/man1/dalvo-virtual-device.1.gz \
   /usr/share/doc/dalvo-virtual-device/copyright /usr/share/doc/dalvo-virtual-device/changelog.Debian.gz
 for deb in "$tool" "$vdev"; do

@@ -1432,6 +1432,18 @@ Upgrading firmware</source>
         <source>HEX&lt;---&gt;DEC</source>
         <translation>十六进制&lt;---&gt;十进制</translation>
     </message>
+    <message>
+        <source>User guide</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <source>The user guide was not found beside the program.</source>
+        <translation>在程序旁边找不到使用指南。</translation>
+    </message>
+    <message>
+        <source>The user guide %1 could not be opened.</source>
+        <translation>无法打开使用指南 %1。</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,11 +17,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/about_dlg.h"
 #include "app/converters.h"
 #include "app/language.h"
 #include "app/skins.h"
+#include "app/user_guide.h"
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
 
@@ -82,6 +86,10 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   // The About item: Qt gives a program no access to its window's system menu,
   // so the item sits in the Help menu of the menu bar.
   auto* help = menuBar()->addMenu(tr("&Help"));
+  QAction* guide = help->addAction(tr("User guide"));
+  guide->setObjectName(QStringLiteral("guideAction"));
+  guide->setShortcut(QKeySequence::HelpContents);
+  connect(guide, &QAction::triggered, this, &CDalvoDlg::ShowUserGuide);
   QAction* about = help->addAction(tr("关于 Dalvo(&A)..."));
   about->setObjectName(QStringLiteral("aboutAction"));
   connect(about, &QAction::triggered, this, &CDalvoDlg::ShowAboutBox);
@@ -120,6 +128,18 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   }
 
   CreateSubsystems();
+}
+
+void CDalvoDlg::ShowUserGuide() {
+  // In the window's language, by the rule the program's start follows.
+  const QString language = ResolveLanguage(ReadLanguageSetting(m_settingsDir));
+  const QString guide = FindUserGuide(language, UserGuideFolders(QCoreApplication::applicationDirPath()));
+  if (guide.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(guide))) {
+    ctx_.dialogs->ShowMessage(this, guide.isEmpty() ? tr("The user guide was not found beside the program.")
+                                                    : tr("The user guide %1 could not be opened.")
+                                                          .arg(QDir::toNativeSeparators(guide)),
+                              StandardCaption(), UserDialogs::Icon::Warning);
+  }
 }
 
 CDalvoDlg::~CDalvoDlg() {

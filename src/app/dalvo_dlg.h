@@ -84,6 +84,8 @@ class CDalvoDlg : public QMainWindow {
   void OnEnChangeDecValue();
   void OnEnChangeCharString();
   void ShowAboutBox();
+  // Opens the user guide in the window's language (Help menu).
+  void ShowUserGuide();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
