@@ -1,4 +1,4 @@
-# hidapi for Windows builds (README, "Building on Windows"). Either vcpkg's hidapi
+# hidapi for Windows builds (docs/windows.md). Either vcpkg's hidapi
 # (its CMake config; hidapi::winapi is the library itself, hidapi::hidapi only an
 # interface over it), or the hidapi release zip unpacked at
 # DALVO_HIDAPI_ROOT (include/hidapi.h, x64/hidapi.lib and x64/hidapi.dll).

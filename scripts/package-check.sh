@@ -26,7 +26,7 @@ version=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
 metainfo=usr/share/metainfo/com.dalvo.DalvoConfig.metainfo.xml
 
 echo "-- lintian"
-# Errors fail the check; warnings are shown (README, "Debian packages").
+# Errors fail the check; warnings are shown (docs/building.md, "Debian packages").
 status=0
 # -I shows the info tags too, where lintian puts the hardening ones.
 report=$(lintian -I --fail-on error --tag-display-limit 0 "$tool" "$vdev" "$tool_dbg" "$vdev_dbg" 2>&1) || status=$?

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # windows-build.sh [STEP...]: cross-builds the tool for 64-bit Windows on Debian 12,
-# from Debian's own packages only (README, "Building for Windows on Linux").
+# from Debian's own packages only (docs/windows.md).
 #
 # Steps (all of them, in this order, when none is named):
 #   deps     installs the MinGW-w64 cross compiler, wine64, zip
@@ -13,6 +13,8 @@
 #   project  configures this project (preset windows-mingw-cross) and builds the
 #            programs and the tests as .exe files
 #   package  installs the programs with the DLLs they need into one folder and zips it
+#   msi      the installer (dalvo-config-VERSION-windows-x64.msi) of that folder, built by
+#            wixl (Debian's msitools) from packaging/windows/dalvo-config.wxs.in
 #
 # The cache (DALVO_WINDOWS_CACHE, default ~/.cache/dalvo-windows) keeps the sources,
 # the Qt build and the prefix of hidapi and GoogleTest, so a second run, and every
@@ -36,7 +38,7 @@ step() { printf '== %s (%s)\n' "$1" "$(date +%T)"; }
 
 step_deps() {
   step deps
-  local pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 zip xz-utils cmake ninja-build
+  local pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 zip xz-utils wixl msitools cmake ninja-build
               qt6-base-dev qt6-tools-dev-tools qt6-l10n-tools libgtest-dev libhidapi-dev) missing=()
   for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -163,13 +165,30 @@ step_package() {
   # MinGW runtime's) carry their symbols too.
   find "$dest/dalvo-config" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
   local zipfile
-  zipfile="$dest/dalvo-config-$(sed -n 's/^project(dalvo-config VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x64.zip"
+  zipfile="$dest/dalvo-config-$(project_version)-windows-x64.zip"
   (cd "$dest" && zip -qr9 "$zipfile" dalvo-config)
   ls -l "$zipfile"
 }
 
+project_version() { sed -n 's/^project(dalvo-config VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt; }
+
+step_msi() {
+  step msi
+  local dest=$repo/$out/package msi
+  [ -d "$dest/dalvo-config" ] || { echo "no deploy folder: run the package step first" >&2; exit 1; }
+  msi="$dest/dalvo-config-$(project_version)-windows-x64.msi"
+  # Every file of the folder becomes a component of the group DalvoFiles below
+  # INSTALLDIR; wixl takes the source paths relative to the folder it runs in.
+  (cd "$dest/dalvo-config" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) |
+    wixl-heat --var var.SourceDir -p "" --component-group DalvoFiles --directory-ref INSTALLDIR --win64 \
+    >"$dest/dalvo-files.wxs"
+  (cd "$dest" && wixl --arch x64 -D SourceDir=dalvo-config -D Win64=yes -o "$msi" \
+     "$repo/$out/dalvo-config.wxs" dalvo-files.wxs)
+  ls -l "$msi"
+}
+
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(deps sources qt hidapi gtest project package)
+[ ${#steps[@]} -eq 0 ] && steps=(deps sources qt hidapi gtest project package msi)
 start=$(date +%s)
 for s in "${steps[@]}"; do
   "step_$s"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # windows-check.sh [tests|cli|window|package]...: runs the Windows build of
-# scripts/windows-build.sh under wine (README, "Building for Windows on Linux").
+# scripts/windows-build.sh under wine (docs/windows.md).
 #   tests    the test programs (.exe) through CTest, each under wine; the widget
 #            tests on Qt's offscreen platform
 #   cli      the Linux dalvo-virtual-device, and the same commands (info, read,
@@ -11,6 +11,9 @@
 #   package  the zipped folder, unpacked into a fresh wine prefix with nothing
 #            else installed: the programs start, the window opens (Windows
 #            platform plugin, under Xvfb) and a command reaches the device
+#   msi      the installer in a fresh wine prefix: install, the installed
+#            program's --version and info, the window from the Start menu
+#            entry's target, install again, uninstall, nothing left
 # Needs the Linux build tree (DALVO_LINUX_BUILD, default build; scripts/build.sh
 # makes it). Wine's prefix is DALVO_WINEPREFIX (default in the cache folder).
 set -uo pipefail
@@ -162,7 +165,18 @@ check_cli() {
   same restore restore @restore.ini
   same read-list read-list @list.ini
   if cmp -s "$work/linux-list.ini" "$work/windows-list.ini"; then echo "  command list files: equal"; else bad "command list files differ"; fi
-  same burn burn @list.ini
+  # A list that holds lines (the read-back of a fresh device is empty, which
+  # burn refuses on both systems), then the device's lines read back by both.
+  printf '[CMD_LIST]\r\nCmdLine1=55 AA 01 ;55 AA 02 \r\nCheck1=1\r\nCmdTime1=100\r\nNote1=fog on\r\nCmdLine5=90 3C 7F \r\nCheck5=1\r\nCmdTime5=10\r\nNote5=\r\n' \
+    >"$work/linux-burn.ini"
+  cp "$work/linux-burn.ini" "$work/windows-burn.ini"
+  same burn burn @burn.ini
+  same read-list-burnt read-list @burnt.ini
+  if cmp -s "$work/linux-burnt.ini" "$work/windows-burnt.ini" && grep -q '^CmdLine5=90 3C 7F' "$work/linux-burnt.ini"; then
+    echo "  burnt lines read back: equal, and they hold the list"
+  else
+    bad "the burnt lines read back differ or lack the list"
+  fi
   # A file that does not check, and a missing one.
   printf '[BACKUP]\r\nFormat=1\r\nModel=Nothing\r\n' >"$work/linux-broken.ini"
   cp "$work/linux-broken.ini" "$work/windows-broken.ini"
@@ -254,9 +268,74 @@ check_package() {
   export WINEPREFIX=$saved_prefix
 }
 
+# The installer in a fresh wine prefix: installed, the installed program's
+# --version and info, the window started from the Start menu entry's target,
+# installed again over itself, removed, and nothing of it left.
+check_msi() {
+  note "msi: the installer in a fresh wine prefix"
+  local msi
+  msi=$(ls "$out"/package/dalvo-config-*-windows-x64.msi 2>/dev/null | head -1)
+  [ -n "$msi" ] || { bad "no msi: run scripts/windows-build.sh msi"; return; }
+  echo "  $(basename "$msi"): $(stat -c %s "$msi") bytes"
+  local fresh=$work/msi t0 rc
+  rm -rf "$fresh" && mkdir -p "$fresh"
+  stop_wine
+  local saved_prefix=$WINEPREFIX
+  export WINEPREFIX=$fresh/prefix
+  unset WINEPATH QT_PLUGIN_PATH
+  start_wine
+  local dir="$WINEPREFIX/drive_c/Program Files/Dalvo Config"
+  local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dalvo Config.lnk"
+  t0=$(date +%s)
+  "$wine" msiexec /i "$(winpath "$msi")" /qn >"$fresh/install.log" 2>&1; rc=$?
+  echo "  install: exit $rc ($(( $(date +%s) - t0 )) s)"
+  [ $rc = 0 ] || bad "msiexec /i: exit $rc"
+  [ -f "$dir/dalvo-config.exe" ] || bad "no dalvo-config.exe in Program Files\\Dalvo Config"
+  [ -f "$lnk" ] && echo "  Start menu entry: $(basename "$lnk")" || bad "no Start menu entry"
+  run msi-version "$wine" "$dir/dalvo-config.exe" --version
+  [ "$(cat "$work/msi-version.rc")" = 0 ] && echo "  installed dalvo-config --version: $(cat "$work/msi-version.out")" ||
+    bad "installed dalvo-config --version: exit $(cat "$work/msi-version.rc")"
+  start_device || { export WINEPREFIX=$saved_prefix; return; }
+  run msi-info "$wine" "$dir/dalvo-config.exe" info --device "tcp:127.0.0.1:$port"
+  [ "$(cat "$work/msi-info.rc")" = 0 ] && echo "  installed dalvo-config info: $(head -1 "$work/msi-info.out")" ||
+    bad "installed dalvo-config info: exit $(cat "$work/msi-info.rc") $(head -3 "$work/msi-info.err")"
+  # The entry's target as the installer records it ([INSTALLDIR]dalvo-config.exe).
+  local target
+  target=$(msiinfo export "$msi" Shortcut | awk -F'\t' '$1 == "DalvoStartMenu" {print $5}')
+  [ "$target" = '[INSTALLDIR]dalvo-config.exe' ] || bad "the Start menu entry's target is $target"
+  local trace=$fresh/trace.txt pid seen=0
+  (cd "$fresh" && xvfb-run -a "$wine" "$dir/${target#\[INSTALLDIR\]}" --device "tcp:127.0.0.1:$port" \
+     --trace "$(winpath "$trace")" >"$fresh/window.out" 2>&1) &
+  pid=$!
+  for _ in $(seq 200); do
+    if [ -s "$trace" ] && grep -q ' <- ' "$trace"; then seen=1; break; fi
+    sleep 0.2
+  done
+  [ $seen = 1 ] && echo "  the window of the Start menu entry read the device" ||
+    bad "the installed window did not talk to the device: $(head -5 "$fresh/window.out")"
+  "$wineserver" -k 2>/dev/null
+  wait $pid 2>/dev/null
+  stop_device
+  start_wine
+  t0=$(date +%s)
+  "$wine" msiexec /i "$(winpath "$msi")" /qn >>"$fresh/install.log" 2>&1; rc=$?
+  echo "  installed again over itself: exit $rc ($(( $(date +%s) - t0 )) s)"
+  [ $rc = 0 ] || bad "the second msiexec /i: exit $rc"
+  t0=$(date +%s)
+  "$wine" msiexec /x "$(winpath "$msi")" /qn >>"$fresh/install.log" 2>&1; rc=$?
+  echo "  uninstall: exit $rc ($(( $(date +%s) - t0 )) s)"
+  [ $rc = 0 ] || bad "msiexec /x: exit $rc"
+  local left
+  left=$(find "$dir" -type f 2>/dev/null | wc -l)
+  [ "$left" = 0 ] && echo "  nothing left under Program Files" || bad "$left file(s) left in $dir"
+  [ ! -e "$lnk" ] && echo "  no Start menu entry left" || bad "the Start menu entry is left"
+  stop_wine
+  export WINEPREFIX=$saved_prefix
+}
+
 mkdir -p "$work"
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(tests cli window package)
+[ ${#steps[@]} -eq 0 ] && steps=(tests cli window package msi)
 start_wine
 for s in "${steps[@]}"; do "check_$s"; done
 stop_wine

@@ -1,6 +1,6 @@
 #pragma once
 // Exit codes of the commands (dalvo-config COMMAND ...). Scripts rely on them:
-// they are listed in the program's --help and in the README, and never change
+// they are listed in the program's --help and in docs/reference.md, and never change
 // meaning.
 namespace dalvo::cli {
 
