@@ -295,7 +295,9 @@ TEST(VirtualLinkIdentity, KeysOfTheWrongKindAreRefusedByName) {
       std::lock_guard lock(mu);
       EXPECT_EQ(problem, QString::fromUtf8(c.problem));
     }
-    if (c.problem) EXPECT_TRUE(WaitFor([&] { return server.connections() >= 2; }));   // and tries again
+    if (c.problem) {
+      EXPECT_TRUE(WaitFor([&] { return server.connections() >= 2; }));   // and tries again
+    }
     t->SetReachCallback({});
   }
 }
