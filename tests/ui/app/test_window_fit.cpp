@@ -16,7 +16,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
+#include <QDialog>
 
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
@@ -40,40 +42,160 @@ std::unique_ptr<CDalvoDlg> OpenWindow(const QString& baseDir, test::RecordingDia
   return dlg;
 }
 
-void Dump(QWidget* root) {
-  for (auto* g : root->findChildren<QGroupBox*>()) {
-    const QRect r(g->mapTo(root, QPoint(0, 0)), g->size());
-    qInfo("%-40.40s at %4d,%4d size %4dx%4d hint %4dx%4d min %4dx%4d", qPrintable(g->title()), r.x(), r.y(),
-          r.width(), r.height(), g->sizeHint().width(), g->sizeHint().height(), g->minimumSizeHint().width(),
-          g->minimumSizeHint().height());
+// The Chinese translation of the windows, installed for the rows that ask for it.
+class Language {
+ public:
+  explicit Language(const QString& language) {
+    if (language == QLatin1String("en")) return;
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral(":/i18n/dalvo-config_%1.qm").arg(language)))
+      QCoreApplication::installTranslator(translator_.get());
   }
+  ~Language() {
+    if (translator_) QCoreApplication::removeTranslator(translator_.get());
+  }
+  bool ok() const { return !translator_ || !translator_->isEmpty(); }
+
+ private:
+  std::unique_ptr<QTranslator> translator_;
+};
+
+QRect RectIn(const QWidget* w, const QWidget* root) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); }
+
+QString Name(const QWidget* w) {
+  QString name = w->objectName();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += QLatin1Char(' ') + b->text();
+  if (const auto* l = qobject_cast<const QLabel*>(w)) name += QLatin1Char(' ') + l->text();
+  return name.simplified();
+}
+
+// The controls a user reads or works, as they are shown.
+QList<QWidget*> ShownControls(QWidget* root) {
+  QList<QWidget*> out;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(root)) continue;
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+        qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QProgressBar*>(w) || qobject_cast<QTreeWidget*>(w) ||
+        (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty()))
+      out << w;
+  }
+  return out;
+}
+
+bool Inside(const QWidget* w, const QWidget* ancestor) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p == ancestor) return true;
+  return false;
+}
+
+// No shown control overlaps another or is smaller than it needs to be to show
+// its text whole; each lies inside the widget that holds it.
+void CheckNothingClippedOrOverlapping(QWidget* root, int atLeast) {
+  const QList<QWidget*> controls = ShownControls(root);
+  QVERIFY2(controls.size() >= atLeast, qPrintable(QString::number(controls.size())));
+  for (QWidget* w : controls) {
+    // Text areas and the list scroll: they need only the room they ask for.
+    const QSize need = qobject_cast<QAbstractScrollArea*>(w) ? w->minimumSize() : w->minimumSizeHint();
+    QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+             qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5").arg(Name(w)).arg(w->width()).arg(w->height())
+                            .arg(need.width()).arg(need.height())));
+    QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(Name(w) + QStringLiteral(" sticks out")));
+  }
+  for (int i = 0; i < controls.size(); ++i)
+    for (int j = i + 1; j < controls.size(); ++j) {
+      QWidget* a = controls[i];
+      QWidget* b = controls[j];
+      if (Inside(a, b) || Inside(b, a)) continue;   // a combo box's own parts
+      QVERIFY2(!RectIn(a, root).intersects(RectIn(b, root)),
+               qPrintable(QStringLiteral("%1 overlaps %2").arg(Name(a), Name(b))));
+    }
 }
 
 }  // namespace
 
+// Run by the test command once for each screen: 1536x824 (a 1920x1080 screen at
+// 125 % with a taskbar), 1280x680, and 1920x1080 at the scale factors 1.25, 1.5
+// and 2; each check applies where the screen is large enough for it.
 class WindowFitTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void dump() {
+  void mainWindow_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN");
+  }
+  void mainWindow() {
+    QFETCH(QString, language);
+    Language tr(language);
+    QVERIFY(tr.ok());
     QTemporaryDir dir;
     test::RecordingDialogs dialogs;
-    if (qEnvironmentVariable("DALVO_FIT_LANGUAGE") == QLatin1String("zh_CN"))
-      InstallTranslation(qApp, QStringLiteral("zh_CN"));
     auto dlg = OpenWindow(dir.path(), dialogs);
     QVERIFY(dlg);
-    QWidget* content = dlg->scrollArea()->widget();
-    qInfo("screen %dx%d avail %dx%d", dlg->screen()->geometry().width(), dlg->screen()->geometry().height(),
-          dlg->screen()->availableGeometry().width(), dlg->screen()->availableGeometry().height());
-    qInfo("window frame %d,%d %dx%d, geometry %dx%d", dlg->frameGeometry().x(), dlg->frameGeometry().y(),
-          dlg->frameGeometry().width(), dlg->frameGeometry().height(), dlg->width(), dlg->height());
-    qInfo("content %dx%d hint %dx%d min %dx%d, menubar %d, scroll h %d v %d", content->width(), content->height(),
-          content->sizeHint().width(), content->sizeHint().height(), content->minimumSizeHint().width(),
-          content->minimumSizeHint().height(), dlg->menuBar()->height(),
-          dlg->scrollArea()->horizontalScrollBar()->isVisible(), dlg->scrollArea()->verticalScrollBar()->isVisible());
-    Dump(content);
-    if (!qEnvironmentVariable("DALVO_FIT_SHOT").isEmpty())
-      dlg->grab().save(qEnvironmentVariable("DALVO_FIT_SHOT"));
+    const QRect work = dlg->screen()->availableGeometry();
+    QScrollArea* area = dlg->scrollArea();
+    QWidget* content = area->widget();
+    qInfo("work area %dx%d: window %dx%d, content %dx%d", work.width(), work.height(), dlg->width(), dlg->height(),
+          content->width(), content->height());
+
+    // Never larger than the work area, with room above the window for its title bar.
+    QVERIFY(work.contains(dlg->frameGeometry()));
+    QVERIFY2(dlg->geometry().height() + 30 <= work.height(), qPrintable(QString::number(dlg->height())));
+
+    if (work.width() >= 1536 && work.height() >= 824) {
+      // The whole window without scrolling, every group inside it.
+      QVERIFY(!area->horizontalScrollBar()->isVisible());
+      QVERIFY(!area->verticalScrollBar()->isVisible());
+      const QRect shown = area->viewport()->rect();
+      for (QGroupBox* g : content->findChildren<QGroupBox*>())
+        QVERIFY2(shown.contains(RectIn(g, area->viewport())), qPrintable(g->title()));
+      // The arrangement of the groups: serial and switch groups side by side,
+      // the list below them, the right-hand column beside them.
+      auto at = [&](int id) { return RectIn(Ctl<QWidget>(content, id), content); };
+      QVERIFY(at(1053).right() < at(1058).left());               // serial | switch
+      QVERIFY(at(1058).bottom() < at(1026).top());               // switch above the list
+      QVERIFY(at(1026).bottom() < at(1055).top());               // list above the byte stream
+      QVERIFY(at(1055).bottom() < at(1115).top());               // byte stream above Modbus
+      QVERIFY(at(1058).right() < at(1000).left());               // status field on the right
+      QVERIFY(at(1000).bottom() < at(1004).top());
+    }
+    if (work.width() >= 1280) {
+      QVERIFY(!area->horizontalScrollBar()->isVisible());
+      QVERIFY(content->width() <= area->viewport()->width());
+    }
+    CheckNothingClippedOrOverlapping(content, 130);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // The window keeps within the work area whatever the content wants, and
+    // "Move window-->" still gives it scroll bars.
+    Ctl<QAbstractButton>(content, 1127)->click();
+    QVERIFY(area->verticalScrollBar()->isVisible() && area->horizontalScrollBar()->isVisible());
+  }
+
+  // The test window fits a 1280x680 work area whole, in both languages.
+  void testWindow_data() { mainWindow_data(); }
+  void testWindow() {
+    QFETCH(QString, language);
+    Language tr(language);
+    QTemporaryDir dir;
+    test::RecordingDialogs dialogs;
+    auto dlg = OpenWindow(dir.path(), dialogs);
+    QVERIFY(dlg);
+    Ctl<QAbstractButton>(dlg.get(), 1075)->click();
+    QDialog* test = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && qobject_cast<QDialog*>(w)) test = qobject_cast<QDialog*>(w);
+    QVERIFY(test);
+    QVERIFY(QTest::qWaitForWindowExposed(test));
+    const QRect work = test->screen()->availableGeometry();
+    qInfo("work area %dx%d: test window %dx%d", work.width(), work.height(), test->width(), test->height());
+    if (work.width() >= 1280 && work.height() >= 680) {
+      QVERIFY(work.contains(test->frameGeometry()));
+      QVERIFY(test->geometry().height() + 30 <= work.height());
+    }
+    CheckNothingClippedOrOverlapping(test, 40);
+    test->close();
   }
 };
 
