@@ -430,7 +430,7 @@ namespace {
 
 // Puts a button's mnemonic (Alt+letter) into its text: before the first
 // appearance of the letter, or as "(&X)" after a text without it (as the
-// translations are). The accessible name keeps the text without the marker.
+// translations are). The accessible name is the text shown, without the marker.
 void SetMnemonic(QAbstractButton* button, char letter) {
   QString text = button->text();
   const int at = text.indexOf(QLatin1Char(letter), 0, Qt::CaseInsensitive);
@@ -439,6 +439,7 @@ void SetMnemonic(QAbstractButton* button, char letter) {
   else
     text += QStringLiteral("(&%1)").arg(QChar::fromLatin1(letter).toUpper());
   button->setText(text);
+  button->setAccessibleName(QString(text).remove(u'&'));
 }
 
 }  // namespace

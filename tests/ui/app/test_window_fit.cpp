@@ -16,6 +16,11 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAccessible>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QDialog>
@@ -171,6 +176,66 @@ class WindowFitTest : public QObject {
     // "Move window-->" still gives it scroll bars.
     Ctl<QAbstractButton>(content, 1127)->click();
     QVERIFY(area->verticalScrollBar()->isVisible() && area->horizontalScrollBar()->isVisible());
+  }
+
+  // Help where a technician needs it: a tooltip on every number field, combo
+  // box and button, in the window's language; Alt+letter on the main buttons
+  // of each group, each letter once, and the buttons' accessible names the
+  // text shown without the marker.
+  void help_data() { mainWindow_data(); }
+  void help() {
+    QFETCH(QString, language);
+    Language tr(language);
+    QTemporaryDir dir;
+    test::RecordingDialogs dialogs;
+    auto dlg = OpenWindow(dir.path(), dialogs);
+    QVERIFY(dlg);
+    QWidget* content = dlg->scrollArea()->widget();
+    QList<QWidget*> needHelp;
+    for (auto* c : content->findChildren<QComboBox*>()) needHelp << c;
+    for (auto* b : content->findChildren<QPushButton*>()) needHelp << b;
+    for (int id : {1014, 1016, 1021, 1032, 1045, 1063, 1102, 1119, 1121, 1122, 1123, 1125})
+      needHelp << Ctl<QLineEdit>(content, id);
+    QCOMPARE(needHelp.size(), 27 + 23 + 12);
+    QSet<QString> tips;
+    for (QWidget* w : needHelp) {
+      QVERIFY2(!w->toolTip().isEmpty(), qPrintable(Name(w)));
+      tips << w->toolTip();
+    }
+    // The list says that only a ticked line fires.
+    QVERIFY(Ctl<QWidget>(content, 1026)->toolTip().contains(language == QLatin1String("en") ? "ticked" : "勾选"));
+    // In Chinese the tips are Chinese.
+    if (language != QLatin1String("en"))
+      for (const QString& tip : tips) QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(tip));
+
+    QSet<int> keys;
+    QSet<QGroupBox*> groupsWithOne;
+    for (auto* b : content->findChildren<QPushButton*>()) {
+      const QKeySequence key = QKeySequence::mnemonic(b->text());
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+      QCOMPARE(a->text(QAccessible::Name), QString(b->text()).remove(u'&'));
+      if (key.isEmpty()) continue;
+      QVERIFY2(!keys.contains(key[0].toCombined()), qPrintable(b->text()));
+      keys << key[0].toCombined();
+      for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+        if (auto* g = qobject_cast<QGroupBox*>(p)) {
+          groupsWithOne << g;
+          break;
+        }
+    }
+    QVERIFY(keys.size() >= 15);
+    // Each group with buttons of its own has a mnemonic.
+    for (auto* g : content->findChildren<QGroupBox*>()) {
+      bool ownButtons = false;
+      for (auto* b : g->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) ownButtons |= b->isVisible();
+      if (ownButtons && g->title() != QCoreApplication::translate("dalvo::CDalvoDlg", "Burn list to device") &&
+          g->title() != QCoreApplication::translate("dalvo::CDalvoDlg", "Upgrade Firmware control"))
+        QVERIFY2(groupsWithOne.contains(g), qPrintable(g->title()));
+    }
+    // Alt+R reads the serial settings: the shortcut reaches the button.
+    QSignalSpy read(Ctl<QAbstractButton>(content, 1059), &QAbstractButton::clicked);
+    QTest::keyClick(dlg.get(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(read.count(), 1);
   }
 
   // The test window fits a 1280x680 work area whole, in both languages.
