@@ -185,8 +185,8 @@ void CDalvoDlg::Startup(DeviceSteps when) {
   QDir().mkpath(m_sceneDir);
   // 7. Skin index.
   m_skin = SkinFromText(skinText);
-  // 8. Window placement.
-  PlaceWindow();
+  // 8. Window placement: done below, once the controls hold their entries
+  //    (the window's size depends on them).
   // 9. The progress bar.
   m_progress = Ctl<QProgressBar>(this, 1005);
   // 10. Skin combo box.
@@ -262,6 +262,11 @@ void CDalvoDlg::Startup(DeviceSteps when) {
   setText(1123, QStringLiteral("0"));
   fill(1124, {tr("Auto Send"), tr("Timer Send"), tr("DMX-Change Send")}, 0);
   setText(1125, QStringLiteral("50"));
+  // No drop-down list is ever narrower than its longest entry, however
+  // little room the window has: the window scrolls instead.
+  for (QComboBox* c : content_->findChildren<QComboBox*>()) c->setMinimumWidth(c->sizeHint().width());
+  // 8. Window placement.
+  PlaceWindow();
   // 26. Device notifications.
   if (registerNotifications_ && !registerNotifications_())
     ctx_.dialogs->ShowMessage(this, tr("RegisterDevice Err!"), tr("DMX512+UART+MIDI Config"),

@@ -113,6 +113,8 @@ class Builder {
   QComboBox* Combo(int id, const QString& description) {
     auto* c = Named(new QComboBox(owner_), id);
     c->setEditable(false);
+    // Its size hint follows the entries as they are filled in.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     c->setAccessibleDescription(Describe(description));
     return c;
   }
@@ -371,6 +373,7 @@ void CDalvoDlg::BuildControls() {
     // The languages are named in their own words, so a user finds the one they
     // read whichever is shown.
     auto* language = new QComboBox(content_);
+    language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     language->setObjectName(QStringLiteral("languageCombo"));
     language->setAccessibleDescription(QStringLiteral("Language"));
     language->addItem(QStringLiteral("English"), QString::fromLatin1(kLanguageEnglish));
@@ -407,6 +410,8 @@ void CDalvoDlg::BuildControls() {
     tl->addWidget(b.Label(tr("Character String:"), str));
     tl->addWidget(str);
     auto* code = b.Edit(1066, tr("Text Code(HEX):"), kReadOnly);
+    // Wide enough for the code of the start text whole.
+    code->setMinimumWidth(code->fontMetrics().horizontalAdvance(QStringLiteral("BACC E1B0 35 31 32 ")) + 12);
     tl->addWidget(b.Label(tr("Text Code(HEX):"), code));
     tl->addWidget(code);
     conv->addWidget(textCode, 1);

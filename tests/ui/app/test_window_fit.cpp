@@ -99,12 +99,20 @@ void CheckNothingClippedOrOverlapping(QWidget* root, int atLeast) {
   const QList<QWidget*> controls = ShownControls(root);
   QVERIFY2(controls.size() >= atLeast, qPrintable(QString::number(controls.size())));
   for (QWidget* w : controls) {
-    // Text areas and the list scroll: they need only the room they ask for.
-    const QSize need = qobject_cast<QAbstractScrollArea*>(w) ? w->minimumSize() : w->minimumSizeHint();
+    // What a layout gives a control at least: its minimum size where one is set
+    // (text areas and the list scroll, so they need no more), else its hint.
+    QSize need = qobject_cast<QAbstractScrollArea*>(w) ? w->minimumSize() : w->minimumSizeHint();
+    if (w->minimumWidth() > 0) need.setWidth(w->minimumWidth());
+    if (w->minimumHeight() > 0) need.setHeight(w->minimumHeight());
     QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
              qPrintable(QStringLiteral("%1 is %2x%3, needs %4x%5").arg(Name(w)).arg(w->width()).arg(w->height())
                             .arg(need.width()).arg(need.height())));
     QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(Name(w) + QStringLiteral(" sticks out")));
+    // A drop-down list shows its longest entry whole, beside its arrow.
+    if (auto* c = qobject_cast<QComboBox*>(w))
+      for (int i = 0; i < c->count(); ++i)
+        QVERIFY2(c->fontMetrics().horizontalAdvance(c->itemText(i)) + 20 <= c->width(),
+                 qPrintable(Name(w) + QStringLiteral(" cuts ") + c->itemText(i)));
   }
   for (int i = 0; i < controls.size(); ++i)
     for (int j = i + 1; j < controls.size(); ++j) {
