@@ -2,7 +2,8 @@
 # screenshots.sh: the pictures of docs/ from the current build, against the
 # virtual device:
 #   docs/main-window.png, docs/main-window-zh_CN.png   the main window (README,
-#       AppStream metainfo), under Xvfb against the device program;
+#       AppStream metainfo), under Xvfb (a 1536x864 screen: 1920x1080 at 125 %)
+#       against the device program;
 #   docs/guide-*.png, docs/guide-*-zh_CN.png           the user guide's pictures,
 #       one per job, taken by build/tools/guide_shots/dalvo-guide-shots on the
 #       offscreen platform against the emulated device in its own process.
@@ -19,7 +20,7 @@ display=:57
 shot() {   # shot LOCALE OUTPUT
   local work pids=()
   work=$(mktemp -d)
-  Xvfb "$display" -screen 0 1600x1100x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+  Xvfb "$display" -screen 0 1536x864x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
   mkfifo "$work/fifo"
   "$vd" --listen 127.0.0.1:0 </dev/null >"$work/fifo" 2>/dev/null & pids+=($!)
   local line

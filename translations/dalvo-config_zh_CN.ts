@@ -1444,6 +1444,230 @@ Upgrading firmware</source>
         <source>The user guide %1 could not be opened.</source>
         <translation>无法打开使用指南 %1。</translation>
     </message>
+    <message>
+        <source>Writes the settings of this group into the converter.</source>
+        <translation>将本组参数写入设备。</translation>
+    </message>
+    <message>
+        <source>Reads the settings of this group from the converter into the window.</source>
+        <translation>从设备读取本组参数到窗口。</translation>
+    </message>
+    <message>
+        <source>State of the switch input when the converter starts.</source>
+        <translation>设备启动时该开关输入的初始状态。</translation>
+    </message>
+    <message>
+        <source>Command line the converter sends when the switch closes (NO Cmd: none).</source>
+        <translation>开关闭合时设备发送的指令行（无指令：不发送）。</translation>
+    </message>
+    <message>
+        <source>Command line the converter sends when the switch opens (NO Cmd: none).</source>
+        <translation>开关断开时设备发送的指令行（无指令：不发送）。</translation>
+    </message>
+    <message>
+        <source>Scene the converter outputs when the switch closes (Null: none). Choosing one shows it on the DMX output at once.</source>
+        <translation>开关闭合时设备输出的场景（无：不输出）。选择后立即在 DMX 输出上显示该场景。</translation>
+    </message>
+    <message>
+        <source>Scene the converter outputs when the switch opens (Null: none). Choosing one shows it on the DMX output at once.</source>
+        <translation>开关断开时设备输出的场景（无：不输出）。选择后立即在 DMX 输出上显示该场景。</translation>
+    </message>
+    <message>
+        <source>When the converter sends: all the time, at the send interval, or when a DMX value changes.</source>
+        <translation>设备何时发送：持续发送、按发送间隔发送，或在 DMX 值变化时发送。</translation>
+    </message>
+    <message>
+        <source>Which way the converter works: commands in on RS485/232 and DMX512 out, or DMX512 in and commands out on RS485/232 and MIDI.</source>
+        <translation>设备的工作方向：RS485/232 输入指令、输出 DMX512，或输入 DMX512、在 RS485/232 和 MIDI 上输出指令。</translation>
+    </message>
+    <message>
+        <source>Speed of the converter&apos;s RS485/232 port, in bit/s.</source>
+        <translation>设备 RS485/232 串口的速率，单位 bit/s。</translation>
+    </message>
+    <message>
+        <source>Stop bits of the converter&apos;s RS485/232 port.</source>
+        <translation>设备 RS485/232 串口的停止位。</translation>
+    </message>
+    <message>
+        <source>Parity of the converter&apos;s RS485/232 port.</source>
+        <translation>设备 RS485/232 串口的校验位。</translation>
+    </message>
+    <message>
+        <source>The converter&apos;s own address on the RS485 bus, 1 to 254.</source>
+        <translation>设备在 RS485 总线上的地址，1 至 254。</translation>
+    </message>
+    <message>
+        <source>First Modbus register of the converter, 0 to 65535.</source>
+        <translation>设备的 Modbus 起始寄存器，0 至 65535。</translation>
+    </message>
+    <message>
+        <source>The converter&apos;s DMX512 start address, 1 to 512.</source>
+        <translation>设备的 DMX512 起始地址，1 至 512。</translation>
+    </message>
+    <message>
+        <source>How many DMX channels trigger the command lines (1, 2, 4, 8 or 16); the list&apos;s DMX value ranges follow it.</source>
+        <translation>用几个 DMX 通道触发指令行（1、2、4、8 或 16）；列表中的 DMX 值范围随之改变。</translation>
+    </message>
+    <message>
+        <source>DMX512 refresh rate in Hz, 12 to 43.</source>
+        <translation>DMX512 刷新率，单位 Hz，12 至 43。</translation>
+    </message>
+    <message>
+        <source>Switches the converter&apos;s Modbus RTU function on or off (written with Send-&gt;Modify).</source>
+        <translation>开启或关闭设备的 Modbus RTU 功能（点击“写入参数”后生效）。</translation>
+    </message>
+    <message>
+        <source>Switches the switch inputs K1 to K3 on or off (written with Send-&gt;Modify).</source>
+        <translation>开启或关闭开关输入 K1 至 K3（点击“写入参数”后生效）。</translation>
+    </message>
+    <message>
+        <source>Switches the MIDI output on or off (written with Send-&gt;Modify).</source>
+        <translation>开启或关闭 MIDI 输出（点击“写入参数”后生效）。</translation>
+    </message>
+    <message>
+        <source>Switches master mode on or off: the converter then sends the byte stream or the Modbus requests below by itself and may occupy the RS485 bus.</source>
+        <translation>开启或关闭主站模式：开启后设备自行发送下方的字节流或 Modbus 请求，可能独占 RS485 总线。</translation>
+    </message>
+    <message>
+        <source>The DMX512 function; set by the model of the converter attached.</source>
+        <translation>DMX512 功能；由所连接设备的型号决定。</translation>
+    </message>
+    <message>
+        <source>The 32 trigger command lines. A line only fires when its box is ticked. Click a line to edit it below.</source>
+        <translation>32 行触发指令。只有勾选的行才会触发。点击某行可在下方编辑。</translation>
+    </message>
+    <message>
+        <source>The line&apos;s commands as hex bytes, e.g. 55 AA 01; several commands separated by &quot;;&quot;.</source>
+        <translation>该行的指令，十六进制字节，例如 55 AA 01；多条指令用“;”分隔。</translation>
+    </message>
+    <message>
+        <source>Pause between the line&apos;s commands, in ms, 1 to 10000.</source>
+        <translation>该行各条指令之间的间隔，单位 ms，1 至 10000。</translation>
+    </message>
+    <message>
+        <source>A note of your own: kept in the list file, never sent to the converter.</source>
+        <translation>自己的备注：保存在指令列表文件中，不会发送到设备。</translation>
+    </message>
+    <message>
+        <source>Puts the command text, interval and remark into the selected line. The converter changes only when the list is burned.</source>
+        <translation>将指令、间隔和备注写入所选行。写入设备后设备才会改变。</translation>
+    </message>
+    <message>
+        <source>Empties the selected line.</source>
+        <translation>清空所选行。</translation>
+    </message>
+    <message>
+        <source>Loads a command list file into the list; the converter is not changed.</source>
+        <translation>将指令列表文件导入列表；设备不变。</translation>
+    </message>
+    <message>
+        <source>Saves the list to a command list file.</source>
+        <translation>将列表保存为指令列表文件。</translation>
+    </message>
+    <message>
+        <source>Writes the whole list into the converter.</source>
+        <translation>将整个指令列表写入设备。</translation>
+    </message>
+    <message>
+        <source>Reads the list from the converter into the window.</source>
+        <translation>从设备读取指令列表到窗口。</translation>
+    </message>
+    <message>
+        <source>Bytes sent before each packet, in hex, at most 8.</source>
+        <translation>每包数据前发送的字节，十六进制，最多 8 个。</translation>
+    </message>
+    <message>
+        <source>First DMX channel in the packet, 1 to 512.</source>
+        <translation>数据包中的第一个 DMX 通道，1 至 512。</translation>
+    </message>
+    <message>
+        <source>Number of DMX channels in the packet, 1 to 512; start and total stay within channel 512.</source>
+        <translation>数据包中的 DMX 通道数，1 至 512；起始通道加通道数不超过第 512 通道。</translation>
+    </message>
+    <message>
+        <source>Check value added to each packet.</source>
+        <translation>附加在每包数据后的校验值。</translation>
+    </message>
+    <message>
+        <source>Byte of the packet where the check value&apos;s sum begins, 1 to 8.</source>
+        <translation>数据包中校验计算开始的字节，1 至 8。</translation>
+    </message>
+    <message>
+        <source>Pause between packets, in ms, 1 to 10000.</source>
+        <translation>两包数据之间的间隔，单位 ms，1 至 10000。</translation>
+    </message>
+    <message>
+        <source>DMX values in hex from the start channel on, for Create Command.</source>
+        <translation>从起始通道开始的 DMX 值（十六进制），用于“生成指令”。</translation>
+    </message>
+    <message>
+        <source>Shows below the packet the converter would send for these values.</source>
+        <translation>在下方显示设备对这些值将发送的数据包。</translation>
+    </message>
+    <message>
+        <source>Address of the Modbus slave the converter writes to, 0 to 255.</source>
+        <translation>设备写入的 Modbus 从站地址，0 至 255。</translation>
+    </message>
+    <message>
+        <source>First register written in the slave, 0 to 65535; it takes the first DMX channel.</source>
+        <translation>从站中写入的起始寄存器，0 至 65535；对应第一个 DMX 通道。</translation>
+    </message>
+    <message>
+        <source>Number of registers written, one per DMX channel, 0 to 123.</source>
+        <translation>写入的寄存器数，每个 DMX 通道一个，0 至 123。</translation>
+    </message>
+    <message>
+        <source>Pause between writes, in ms, 0 to 65535.</source>
+        <translation>两次写入之间的间隔，单位 ms，0 至 65535。</translation>
+    </message>
+    <message>
+        <source>Chooses the firmware image file (.kro) for the converter&apos;s model.</source>
+        <translation>选择与设备型号对应的固件文件（.kro）。</translation>
+    </message>
+    <message>
+        <source>Writes the chosen firmware into the converter. Keep it plugged in until the end.</source>
+        <translation>将所选固件写入设备。完成前请勿拔下设备。</translation>
+    </message>
+    <message>
+        <source>Shows the identity of the converter&apos;s microcontroller.</source>
+        <translation>显示设备微控制器的标识。</translation>
+    </message>
+    <message>
+        <source>Shows whether the converter runs its firmware or its upgrade loader.</source>
+        <translation>显示设备运行的是固件还是升级引导程序。</translation>
+    </message>
+    <message>
+        <source>Background colour of the window; kept for the next start.</source>
+        <translation>窗口的背景颜色；下次启动时保留。</translation>
+    </message>
+    <message>
+        <source>Opens the window to drive and watch DMX channels, record scenes and send test bytes.</source>
+        <translation>打开窗口：控制和查看 DMX 通道、录制场景、发送测试字节。</translation>
+    </message>
+    <message>
+        <source>Restarts the converter; also stops a job that is running.</source>
+        <translation>重启设备；同时停止正在执行的操作。</translation>
+    </message>
+    <message>
+        <source>Sets every setting of the converter back to its factory value (you are asked first).</source>
+        <translation>将设备的全部参数恢复为出厂值（执行前会先询问）。</translation>
+    </message>
+    <message>
+        <source>Shows scroll bars to move the window&apos;s content on a small screen.</source>
+        <translation>显示滚动条，以便在小屏幕上移动窗口内容。</translation>
+    </message>
+    <message>
+        <source>A decimal number; its hex form is shown below.</source>
+        <translation>十进制数；其十六进制形式显示在下方。</translation>
+    </message>
+    <message>
+        <source>A text; its bytes in the converter&apos;s code page are shown below.</source>
+        <translation>文字；其在设备代码页中的字节显示在下方。</translation>
+    </message>
+    <message>
+        <source>Language of the windows; it changes at the next start.</source>
+        <translation>窗口的语言；下次启动后生效。</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>
@@ -1648,6 +1872,10 @@ Do you want to replace it?</source>
         <translation>保存场景文件失败！<byte value="xd"/>
 %1<byte value="xd"/>
 %2</translation>
+    </message>
+    <message>
+        <source>CH:</source>
+        <translation>通道：</translation>
     </message>
 </context>
 <context>

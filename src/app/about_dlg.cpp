@@ -13,7 +13,8 @@ namespace dalvo {
 
 QIcon AppIcon() {
   QIcon icon;
-  for (int size : {16, 32, 48, 64}) {
+  // Up to 256 pixels, so scaled screens (125 % to 200 % and more) get a sharp one.
+  for (int size : {16, 24, 32, 48, 64, 96, 128, 256}) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -37,7 +38,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(tr("关于 Dalvo"));
   setModal(true);
   auto* iconLabel = new QLabel(this);
-  iconLabel->setPixmap(AppIcon().pixmap(32, 32));
+  iconLabel->setPixmap(AppIcon().pixmap(QSize(32, 32), devicePixelRatio()));
   auto* line1 = new QLabel(tr("Dalvo，1.0 版"), this);
   auto* line2 = new QLabel(tr("Configuration tool for DMX512 / RS485 / MIDI converters"), this);
   auto* ok = new QPushButton(tr("确定"), this);

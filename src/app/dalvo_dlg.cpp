@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <algorithm>
 #include <QTimer>
 #include <QUrl>
 
@@ -77,6 +79,8 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
     bar->setPageStep(50);
   }
   setCentralWidget(scroll_);
+  // The groups are arranged anew when the room for them changes.
+  scroll_->installEventFilter(this);
 
   // The Device menu: commissioning (backup, restore) and the frame trace; the
   // controllers add their entries to it.
@@ -181,8 +185,8 @@ void CDalvoDlg::Startup(DeviceSteps when) {
   QDir().mkpath(m_sceneDir);
   // 7. Skin index.
   m_skin = SkinFromText(skinText);
-  // 8. Window placement.
-  PlaceWindow();
+  // 8. Window placement: done below, once the controls hold their entries
+  //    (the window's size depends on them).
   // 9. The progress bar.
   m_progress = Ctl<QProgressBar>(this, 1005);
   // 10. Skin combo box.
@@ -258,6 +262,11 @@ void CDalvoDlg::Startup(DeviceSteps when) {
   setText(1123, QStringLiteral("0"));
   fill(1124, {tr("Auto Send"), tr("Timer Send"), tr("DMX-Change Send")}, 0);
   setText(1125, QStringLiteral("50"));
+  // No drop-down list is ever narrower than its longest entry, however
+  // little room the window has: the window scrolls instead.
+  for (QComboBox* c : content_->findChildren<QComboBox*>()) c->setMinimumWidth(c->sizeHint().width());
+  // 8. Window placement.
+  PlaceWindow();
   // 26. Device notifications.
   if (registerNotifications_ && !registerNotifications_())
     ctx_.dialogs->ShowMessage(this, tr("RegisterDevice Err!"), tr("DMX512+UART+MIDI Config"),
@@ -275,6 +284,8 @@ void CDalvoDlg::Startup(DeviceSteps when) {
 }
 
 bool CDalvoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::Resize)
+    ArrangeGroups(ArrangementFor(scroll_->maximumViewportSize()));
   if (watched == content_ && event->type() == QEvent::Paint && !deviceStepsDone_) {
     // After this paint has reached the screen.
     QTimer::singleShot(0, this, [this] { RunDeviceSteps(); });
@@ -307,21 +318,56 @@ void CDalvoDlg::RunDeviceSteps() {
     ctx_.dialogs->ShowMessage(this, startupNote_, tr("DMX512+UART+MIDI Config"), UserDialogs::Icon::Information);
 }
 
+namespace {
+// Room kept for the title bar and the borders while the window manager has not
+// yet told their size (before the window is first shown).
+constexpr QMargins kFrameAllowance(4, 32, 4, 4);
+}  // namespace
+
 void CDalvoDlg::PlaceWindow() {
-  // As large as the content wants, but not larger than the screen: the content
-  // scrolls instead.
+  // As large as the content wants, but not larger than the work area of the
+  // screen (the frame included): the content scrolls instead.
   QSize want = content_->sizeHint();
   want.rheight() += menuBar()->sizeHint().height();
-  want += QSize(4, 4);
-  QScreen* screen = QGuiApplication::primaryScreen();
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   if (!screen) {
     resize(want);
     return;
   }
   const QRect avail = screen->availableGeometry();
-  resize(std::min(want.width(), avail.width()), std::min(want.height(), avail.height() - 30));
-  const int x = (screen->geometry().width() - width()) / 2;
-  move(x, 0);
+  const QRect inner = avail.marginsRemoved(kFrameAllowance);
+  resize(std::min(want.width(), inner.width()), std::min(want.height(), inner.height()));
+  // Centred across the screen, at its top, as long as that is inside the work
+  // area; else at the work area's edge, so the title bar can be reached.
+  const QRect screenRect = screen->geometry();
+  const int frameWidth = width() + kFrameAllowance.left() + kFrameAllowance.right();
+  int x = screenRect.x() + (screenRect.width() - width()) / 2;
+  x = std::clamp(x, avail.left(), std::max(avail.left(), avail.right() + 1 - frameWidth));
+  move(x, std::max(screenRect.top(), avail.top()));
+}
+
+void CDalvoDlg::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The frame's real size is known once the window manager has framed the
+  // window; the window is then brought inside the work area if it is not.
+  QTimer::singleShot(0, this, &CDalvoDlg::FitToWorkArea);
+  QTimer::singleShot(300, this, &CDalvoDlg::FitToWorkArea);
+}
+
+void CDalvoDlg::FitToWorkArea() {
+  QScreen* screen = this->screen();
+  if (!screen || isMaximized() || isFullScreen() || isMinimized()) return;
+  const QRect avail = screen->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QSize extra = frame.size() - size();   // title bar and borders
+  const QSize fit(std::min(width(), avail.width() - extra.width()), std::min(height(), avail.height() - extra.height()));
+  if (fit != size()) resize(fit);
+  QRect moved(frame.topLeft(), fit + extra);
+  if (moved.right() > avail.right()) moved.moveRight(avail.right());
+  if (moved.bottom() > avail.bottom()) moved.moveBottom(avail.bottom());
+  if (moved.left() < avail.left()) moved.moveLeft(avail.left());
+  if (moved.top() < avail.top()) moved.moveTop(avail.top());
+  if (moved.topLeft() != frame.topLeft()) move(moved.topLeft());
 }
 
 void CDalvoDlg::ApplySkin() {

@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -90,9 +92,20 @@ class CDalvoDlg : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
+  // How the groups stand: as wide as the screen allows (serial and switch
+  // groups side by side), the switch group under the serial group, or every
+  // group in one column (with the right-hand column last).
+  enum class Arrangement { Wide, Stacked, OneColumn };
+  Arrangement ArrangementFor(QSize room) const;
+  void ArrangeGroups(Arrangement arrangement);
+  // Tooltips on the controls and mnemonics on the main buttons.
+  void AddHelp();
+  // Keeps the window, frame included, inside the work area of its screen.
+  void FitToWorkArea();
   void CreateSubsystems();
   void ApplySkin();
   void PlaceWindow();
@@ -105,6 +118,9 @@ class CDalvoDlg : public QMainWindow {
   WindowContext ctx_;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
+  // serial, switch, list, byte stream, Modbus master, right-hand column
+  std::array<QWidget*, 6> groups_{};
+  std::optional<Arrangement> arrangement_;
   bool started_ = false;
   void RunDeviceSteps();
   bool deviceStepsDone_ = false;

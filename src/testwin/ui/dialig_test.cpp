@@ -179,7 +179,7 @@ void CDialigTest::BuildControls() {
     m_valLabel[static_cast<std::size_t>(i)] = val;
     cg->addWidget(val, 2, i + 1);
   }
-  cg->addWidget(new QLabel(QStringLiteral("CH:"), console), 1, 0);
+  cg->addWidget(new QLabel(tr("CH:"), console), 1, 0);
   cg->addWidget(new QLabel(tr("Val:"), console), 2, 0);
 
   startBar_ = Named(new StepScrollBar(Qt::Horizontal, console), kStartBar, tr("Set Start Channel"));

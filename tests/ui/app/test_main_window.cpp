@@ -104,7 +104,7 @@ class MainWindowTest : public QObject {
       QWidget* c = Ctl<QWidget>(dlg.get(), id);
       QVERIFY2(c, qPrintable(QString::number(id)));
       if (auto* b = qobject_cast<QAbstractButton*>(c)) {
-        QCOMPARE(b->accessibleName(), b->text());
+        QCOMPARE(b->accessibleName(), QString(b->text()).remove(u'&'));   // a mnemonic marker is not read out
       } else {
         QVERIFY2(!c->accessibleDescription().isEmpty(), qPrintable(QString::number(id)));
         QVERIFY2(!c->accessibleDescription().endsWith(u':') && !c->accessibleDescription().endsWith(u'：'),

@@ -59,12 +59,14 @@ class CmdListEditorTest : public QObject {
     emit c->activated(index);
   }
   void clickRow(int r, int column = 2) {
+    list()->scrollToItem(row(r));   // the list shows a few rows and scrolls
     const QRect rect = list()->visualItemRect(row(r));
     const int x = list()->header()->sectionViewportPosition(column) + 5;
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
   }
   void clickCheckBox(int r) {
     // The check box sits at the start of column 0.
+    list()->scrollToItem(row(r));
     const QRect rect = list()->visualItemRect(row(r));
     const int x = list()->header()->sectionViewportPosition(0) + 10;
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()));
