@@ -497,20 +497,18 @@ void CmdListUi::OnCmdListContextMenu(const QPoint& pos) {
   if (!item) return;
   const int row = m_cmdList->indexOfTopLevelItem(item);
   QMenu menu(m_cmdList);
-  QAction* build = menu.addAction(tr("Build..."));
-  QAction* send = menu.addAction(tr("Send this line now"));
-  send->setEnabled(!item->text(kColCommand).isEmpty());
-  const QAction* chosen = menu.exec(m_cmdList->viewport()->mapToGlobal(pos));
-  if (chosen == build) {
+  connect(menu.addAction(tr("Build...")), &QAction::triggered, this, [this, row] {
     // The row becomes the edited line, as a click makes it, then the builder
     // opens. A click on an empty row leaves the edit with the line shown
     // before; the builder is for this row, so it starts from its empty text.
     OnNMClickCmdList(row);
-    if (item->text(kColCommand).isEmpty()) cmdText_->clear();
+    if (m_cmdList->topLevelItem(row)->text(kColCommand).isEmpty()) cmdText_->clear();
     OnBnClickedBuildCommand();
-  } else if (chosen == send) {
-    SendRow(row);
-  }
+  });
+  QAction* send = menu.addAction(tr("Send this line now"));
+  send->setEnabled(!item->text(kColCommand).isEmpty());
+  connect(send, &QAction::triggered, this, [this, row] { SendRow(row); });
+  menu.exec(m_cmdList->viewport()->mapToGlobal(pos));
 }
 
 }  // namespace dalvo

@@ -88,10 +88,7 @@ CommandBuilderDialog::CommandBuilderDialog(QWidget* parent, QString lineText, in
   add_->setAccessibleName(add_->text());
   QPushButton* cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
   cancel->setAccessibleName(cancel->text());
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    Refresh();
-    if (addition_.ok()) accept();
-  });
+  connect(buttons, &QDialogButtonBox::accepted, this, &CommandBuilderDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
@@ -225,6 +222,11 @@ BuiltCommand CommandBuilderDialog::Build() const {
     default:
       return BuildHexWithCheck(hexBytes_->text(), kChecks[hexCheck_->currentIndex()]);
   }
+}
+
+void CommandBuilderDialog::accept() {
+  Refresh();
+  if (addition_.ok()) QDialog::accept();
 }
 
 void CommandBuilderDialog::Refresh() {

@@ -30,6 +30,10 @@ class CommandBuilderDialog : public QDialog {
   // The line's text with the command added (valid once accepted).
   QString resultText() const { return addition_.text; }
 
+  // Accepts only a command that is added: one that does not fit, or cannot be
+  // built, leaves the dialog open and the line as it was.
+  void accept() override;
+
  private:
   void Refresh();
   QWidget* MidiPage();

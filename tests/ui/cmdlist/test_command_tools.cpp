@@ -65,7 +65,7 @@ class CommandToolsTest : public QObject {
   CommandBuilderDialog* openBuilder() {
     named("buildCommandButton")->click();
     auto* d = w()->findChild<CommandBuilderDialog*>();
-    if (d) QTest::qWaitForWindowExposed(d);
+    if (d && !QTest::qWaitForWindowExposed(d)) return nullptr;
     return d;
   }
   template <class T>
@@ -127,6 +127,7 @@ class CommandToolsTest : public QObject {
     CommandBuilderDialog* d = openBuilder();
     QVERIFY(d);
     for (QWidget* c : d->findChildren<QWidget*>()) {
+      if (qobject_cast<QAbstractSpinBox*>(c->parentWidget())) continue;   // a spin box's own edit
       if (qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) || qobject_cast<QSpinBox*>(c))
         QVERIFY2(!c->accessibleDescription().isEmpty(), qPrintable(c->objectName()));
       if (auto* b = qobject_cast<QPushButton*>(c)) QCOMPARE(b->accessibleName(), b->text());
@@ -210,8 +211,10 @@ class CommandToolsTest : public QObject {
     QVERIFY(!in<QPushButton>(d, "addCommandButton")->isEnabled());
     QVERIFY2(shown(d, "builtFit").startsWith("The command does not fit: the line would use 35 of its 32"),
              qPrintable(shown(d, "builtFit")));
-    d->accept();   // even forced, the line keeps its text
+    d->accept();   // even pressed through, the line keeps its text
+    QVERIFY(d->isVisible());
     QCOMPARE(cmdEdit()->text(), full);
+    d->reject();
     QVERIFY(dialogs_.texts().isEmpty());
   }
 
