@@ -158,7 +158,7 @@ QWidget* CommandBuilderDialog::TextPage() {
   auto* form = new QFormLayout(page);
   text_ = AddRow(form, tr("Text (\\r \\n \\t \\\\ \\xHH):"), new QLineEdit, "textText");
   textEnding_ = AddRow(form, tr("Line ending:"), new QComboBox, "textEnding");
-  textEnding_->addItems({tr("None"), QStringLiteral("CR"), QStringLiteral("LF"), QStringLiteral("CR LF")});
+  textEnding_->addItems({tr("None", "line ending"), QStringLiteral("CR"), QStringLiteral("LF"), QStringLiteral("CR LF")});
   textEnding_->setCurrentIndex(1);
   form->addRow(new QLabel(tr("Code page: %1 (as the text-code converter)").arg(AnsiCodePageName())));
   connect(text_, &QLineEdit::textChanged, this, &CommandBuilderDialog::Refresh);
@@ -171,7 +171,7 @@ QWidget* CommandBuilderDialog::HexPage() {
   auto* form = new QFormLayout(page);
   hexBytes_ = AddRow(form, tr("Bytes (hex):"), new QLineEdit, "hexBytes");
   hexCheck_ = AddRow(form, tr("Check value:"), new QComboBox, "hexCheck");
-  hexCheck_->addItems({tr("None"), tr("8-bit sum"), tr("Two's-complement sum"), tr("XOR"),
+  hexCheck_->addItems({tr("None", "check value"), tr("8-bit sum"), tr("Two's-complement sum"), tr("XOR"),
                        tr("CRC-16/MODBUS (low byte first)")});
   hexCheck_->setCurrentIndex(1);
   connect(hexBytes_, &QLineEdit::textChanged, this, &CommandBuilderDialog::Refresh);
