@@ -231,13 +231,14 @@ void CommandBuilderDialog::accept() {
 
 void CommandBuilderDialog::Refresh() {
   if (!add_) return;   // still being built
-  // The protocol address beside the number the user gives.
+  // The protocol address beside the number the user gives (what is wrong with
+  // the number is said below, with the command).
   const ModbusAddress address = ModbusProtocolAddress(
       modbusAddress_->text(), kForms[modbusForm_->currentIndex()], kFunctions[modbusFunction_->currentIndex()]);
   modbusProtocolAddress_->setText(address.ok()
                                       ? QStringLiteral("%1 (0x%2)").arg(address.address).arg(
                                             QStringLiteral("%1").arg(address.address, 4, 16, QLatin1Char('0')).toUpper())
-                                      : address.error);
+                                      : QStringLiteral("-"));
 
   const BuiltCommand command = Build();
   addition_ = LineAddition{};

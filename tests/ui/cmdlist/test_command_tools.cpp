@@ -186,7 +186,8 @@ class CommandToolsTest : public QObject {
     in<QLineEdit>(d, "modbusAddress")->setText("40002");
     QCOMPARE(shown(d, "builtBytes"), QString("01 06 00 01 00 03 98 0B"));
     in<QLineEdit>(d, "modbusAddress")->setText("2");
-    QVERIFY(shown(d, "modbusProtocolAddress").startsWith("A holding register number runs from 40001"));
+    QCOMPARE(shown(d, "modbusProtocolAddress"), QString("-"));
+    QVERIFY(shown(d, "builtFit").startsWith("A holding register number runs from 40001"));
     QVERIFY(!in<QPushButton>(d, "addCommandButton")->isEnabled());
 
     in<QTabWidget>(d, "builderKinds")->setCurrentIndex(2);
