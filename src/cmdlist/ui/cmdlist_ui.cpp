@@ -441,8 +441,9 @@ void CmdListUi::RefreshReading() {
   const QString text = cmdText_->text();
   CommandTextReading reading = ReadCommandText(text, Limit(), FirmwareVersion());
   if (!cutAt_.isNull()) reading.hints.prepend(CutTextHint(cutAt_));
+  // The edited line's row holds commands (stored ones) the device will not send.
   const QTreeWidgetItem* item = m_cmdList->topLevelItem(m_curLine);
-  if (item && !reading.commands.isEmpty() && item->checkState(kColRange) != Qt::Checked)
+  if (item && !item->text(kColCommand).isEmpty() && item->checkState(kColRange) != Qt::Checked)
     reading.hints << NotTickedHint(m_curLine + 1);
   reading_->setText(reading.Text());
 }

@@ -167,6 +167,9 @@ class CommandToolsTest : public QObject {
     Ctl<QPushButton>(w(), 1028)->click();
     QCOMPARE(row(0)->text(2), QString("55 AA 01 ;99 3C 7F "));
     QCOMPARE(ui_->table().Get(0).cmdCount, uint8_t{2});
+    // Stored, but its row is not ticked: the reading says the device will not send it.
+    QCOMPARE(reading(), QString("hex 55 AA 01 ; MIDI ch 10 note on C4 (60) velocity 127\n"
+                                "Line 1 holds commands but is not ticked: the device does not send them."));
   }
 
   void builderModbusTextAndHexPages() {
