@@ -131,6 +131,105 @@
     </message>
 </context>
 <context>
+    <name>CommandBuilder</name>
+    <message>
+        <source>The MIDI channel runs from 1 to 16.</source>
+        <translation>MIDI 通道范围为 1 至 16。</translation>
+    </message>
+    <message>
+        <source>MIDI values run from 0 to 127.</source>
+        <translation>MIDI 数值范围为 0 至 127。</translation>
+    </message>
+    <message>
+        <source>Unknown MIDI message.</source>
+        <translation>未知的 MIDI 消息。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number.</source>
+        <translation>“%1”不是数字。</translation>
+    </message>
+    <message>
+        <source>An address runs from 0 to 65535.</source>
+        <translation>地址范围为 0 至 65535。</translation>
+    </message>
+    <message>
+        <source>A number counted from 1 runs from 1 to 65536.</source>
+        <translation>从 1 起计的编号范围为 1 至 65536。</translation>
+    </message>
+    <message>
+        <source>A holding register number runs from 40001 to 49999 (or 400001 to 465536).</source>
+        <translation>保持寄存器编号范围为 40001 至 49999（或 400001 至 465536）。</translation>
+    </message>
+    <message>
+        <source>A coil number runs from 00001 to 65536.</source>
+        <translation>线圈编号范围为 00001 至 65536。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a coil state (1 or 0, ON or OFF).</source>
+        <translation>“%1”不是线圈状态（1 或 0，ON 或 OFF）。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a register value (0 to 65535, or 0x0000 to 0xFFFF).</source>
+        <translation>“%1”不是寄存器值（0 至 65535，或 0x0000 至 0xFFFF）。</translation>
+    </message>
+    <message>
+        <source>Enter the value to write.</source>
+        <translation>请输入要写入的值。</translation>
+    </message>
+    <message>
+        <source>This function writes one value.</source>
+        <translation>此功能码只写入一个值。</translation>
+    </message>
+    <message>
+        <source>The slave address runs from 1 to 247.</source>
+        <translation>从站地址范围为 1 至 247。</translation>
+    </message>
+    <message>
+        <source>One request writes at most %1 values.</source>
+        <translation>一条请求最多写入 %1 个值。</translation>
+    </message>
+    <message>
+        <source>The values run past the last address, 65535.</source>
+        <translation>这些值超出了最后一个地址 65535。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written in the device&apos;s code page (%2).</source>
+        <translation>“%1”无法用设备的代码页（%2）表示。</translation>
+    </message>
+    <message>
+        <source>The text cannot be written in the device&apos;s code page (%1).</source>
+        <translation>该文字无法用设备的代码页（%1）表示。</translation>
+    </message>
+    <message>
+        <source>\x takes two hex digits (\x0D).</source>
+        <translation>\x 后须跟两位十六进制数字（\x0D）。</translation>
+    </message>
+    <message>
+        <source>Unknown escape &quot;\%1&quot;: use \r, \n, \t, \\ or \xHH.</source>
+        <translation>未知的转义“\%1”：请使用 \r、\n、\t、\\ 或 \xHH。</translation>
+    </message>
+    <message>
+        <source>Enter the text to send.</source>
+        <translation>请输入要发送的文字。</translation>
+    </message>
+    <message>
+        <source>Enter the bytes in hex (55 AA 01).</source>
+        <translation>请以十六进制输入字节（55 AA 01）。</translation>
+    </message>
+    <message>
+        <source>There is no command to add.</source>
+        <translation>没有可添加的指令。</translation>
+    </message>
+    <message>
+        <source>The line&apos;s text is not a valid command: %1</source>
+        <translation>该行内容不是有效指令：%1</translation>
+    </message>
+    <message>
+        <source>The command does not fit: the line would use %1 of its %2 command-area bytes (each command takes one byte more for its length). %3</source>
+        <translation>指令放不下：添加后该行将占用指令区 %2 字节中的 %1 字节（每条指令另占 1 字节记录长度）。%3</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Interrupted: the job was cancelled.</source>
@@ -332,6 +431,22 @@
         <source>%1 was saved without %2, which came back incomplete; the file names them, and burn refuses it without --force.</source>
         <translation>%1 已保存，但不含读回不完整的 %2；文件注明了这些行，不加 --force 时 burn 会拒绝该文件。</translation>
     </message>
+    <message>
+        <source>HEX: %1</source>
+        <translation>HEX：%1</translation>
+    </message>
+    <message>
+        <source>HEX holds no bytes to send.</source>
+        <translation>HEX 中没有要发送的字节。</translation>
+    </message>
+    <message>
+        <source>--interval: &quot;%1&quot; is not a pause in ms (0 to %2)</source>
+        <translation>--interval：“%1”不是以 ms 计的间隔（0 至 %2）</translation>
+    </message>
+    <message>
+        <source>HEX holds no bytes to read.</source>
+        <translation>HEX 中没有可解读的字节。</translation>
+    </message>
 </context>
 <context>
     <name>CommandList</name>
@@ -422,6 +537,105 @@
     <message>
         <source>%1/%2: &quot;%3&quot; is not a list of command line numbers (1 to 32, ascending, separated by &quot;,&quot;).</source>
         <translation>%1/%2：“%3”不是指令行编号列表（1 至 32，升序，以“,”分隔）。</translation>
+    </message>
+</context>
+<context>
+    <name>CommandReading</name>
+    <message>
+        <source>Modbus slave %1 read coils from %2 (address %3), count %4</source>
+        <translation>Modbus 从站 %1 读线圈，自 %2 起（地址 %3），数量 %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 read discrete inputs from %2 (address %3), count %4</source>
+        <translation>Modbus 从站 %1 读离散输入，自 %2 起（地址 %3），数量 %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 read holding registers from %2 (address %3), count %4</source>
+        <translation>Modbus 从站 %1 读保持寄存器，自 %2 起（地址 %3），数量 %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 read input registers from %2 (address %3), count %4</source>
+        <translation>Modbus 从站 %1 读输入寄存器，自 %2 起（地址 %3），数量 %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 write coil %2 (address %3) = %4</source>
+        <translation>Modbus 从站 %1 写线圈 %2（地址 %3）= %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 write register %2 (address %3) = %4</source>
+        <translation>Modbus 从站 %1 写寄存器 %2（地址 %3）= %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 write coils from %2 (address %3) = %4</source>
+        <translation>Modbus 从站 %1 写多个线圈，自 %2 起（地址 %3）= %4</translation>
+    </message>
+    <message>
+        <source>Modbus slave %1 write registers from %2 (address %3) = %4</source>
+        <translation>Modbus 从站 %1 写多个寄存器，自 %2 起（地址 %3）= %4</translation>
+    </message>
+    <message>
+        <source>%1, CRC correct</source>
+        <translation>%1，CRC 正确</translation>
+    </message>
+    <message>
+        <source>%1, CRC wrong (should be %2)</source>
+        <translation>%1，CRC 错误（应为 %2）</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 note off %2 velocity %3</source>
+        <translation>MIDI 通道 %1 音符关 %2 力度 %3</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 note on %2 velocity %3</source>
+        <translation>MIDI 通道 %1 音符开 %2 力度 %3</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 key pressure %2 = %3</source>
+        <translation>MIDI 通道 %1 复音触后 %2 = %3</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 all notes off</source>
+        <translation>MIDI 通道 %1 全部音符关</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 control change %2 = %3</source>
+        <translation>MIDI 通道 %1 控制变化 %2 = %3</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 program change %2</source>
+        <translation>MIDI 通道 %1 音色切换 %2</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 channel pressure %2</source>
+        <translation>MIDI 通道 %1 通道触后 %2</translation>
+    </message>
+    <message>
+        <source>MIDI ch %1 pitch bend %2</source>
+        <translation>MIDI 通道 %1 弯音 %2</translation>
+    </message>
+    <message>
+        <source>text &quot;%1&quot;</source>
+        <translation>文字“%1”</translation>
+    </message>
+    <message>
+        <source>hex %1</source>
+        <translation>十六进制 %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is read as %2: did you mean %3?</source>
+        <translation>“%1”被读作 %2：是否想输入 %3？</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is read as %2: write each byte as two hex digits.</source>
+        <translation>“%1”被读作 %2：每个字节请写成两位十六进制数字。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a hex digit: to send text, use Build... &gt; Text</source>
+        <translation>“%1”不是十六进制数字：要发送文字，请使用“生成指令...”&gt;“文字”</translation>
+    </message>
+    <message>
+        <source>Line %1 holds commands but is not ticked: the device does not send them.</source>
+        <translation>指令行 %1 有指令但未勾选：设备不会发送这些指令。</translation>
     </message>
 </context>
 <context>
@@ -750,6 +964,29 @@ SN: </source>
     <message>
         <source>%1. The frame trace was stopped.</source>
         <translation>%1。通信报文记录已停止。</translation>
+    </message>
+</context>
+<context>
+    <name>LineSend</name>
+    <message>
+        <source>A command of %1 bytes cannot be sent: one send carries at most %2 bytes.</source>
+        <translation>无法发送 %1 字节的指令：一次最多发送 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Line %1 sent out of the serial port: %2</source>
+        <translation>指令行 %1 已从串口发出：%2</translation>
+    </message>
+    <message>
+        <source>Sent out of the serial port: %1</source>
+        <translation>已从串口发出：%1</translation>
+    </message>
+    <message>
+        <source> (%1 ms between the commands)</source>
+        <translation>（指令间隔 %1 ms）</translation>
+    </message>
+    <message>
+        <source>Sending stopped after %1 of %2 commands: the device left or the job was cancelled.</source>
+        <translation>已发送 %2 条指令中的 %1 条后停止：设备已断开或任务已取消。</translation>
     </message>
 </context>
 <context>
@@ -1668,6 +1905,18 @@ Upgrading firmware</source>
         <source>Language of the windows; it changes at the next start.</source>
         <translation>窗口的语言；下次启动后生效。</translation>
     </message>
+    <message>
+        <source>Build...</source>
+        <translation>生成指令...</translation>
+    </message>
+    <message>
+        <source>Command reading</source>
+        <translation>指令解读</translation>
+    </message>
+    <message>
+        <source>Send this line now</source>
+        <translation>立即发送该行</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>
@@ -1955,6 +2204,223 @@ The command list was left as it was.</source>
 Import these lines as they are in the file? (No: they keep what the list holds now.)</source>
         <translation>该文件注明 %1 不完整：读取它的设备只发送了其中一部分，因此文件中没有完整的内容。<byte value="xd"/>
 按文件中的内容导入这些行吗？（否：这些行保留列表中现有的内容。）</translation>
+    </message>
+    <message>
+        <source>Build...</source>
+        <translation>生成指令...</translation>
+    </message>
+    <message>
+        <source>Send this line now</source>
+        <translation>立即发送该行</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::CommandBuilderDialog</name>
+    <message>
+        <source>Build a command</source>
+        <translation>生成指令</translation>
+    </message>
+    <message>
+        <source>Kind of command</source>
+        <translation>指令类型</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>Modbus RTU</source>
+        <translation>Modbus RTU</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Hex + check value</source>
+        <translation>十六进制 + 校验值</translation>
+    </message>
+    <message>
+        <source>Bytes:</source>
+        <translation>字节：</translation>
+    </message>
+    <message>
+        <source>Reads as:</source>
+        <translation>解读：</translation>
+    </message>
+    <message>
+        <source>Command line:</source>
+        <translation>指令行：</translation>
+    </message>
+    <message>
+        <source>Add to the line</source>
+        <translation>添加到该行</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Message:</source>
+        <translation>消息：</translation>
+    </message>
+    <message>
+        <source>Note on</source>
+        <translation>音符开</translation>
+    </message>
+    <message>
+        <source>Note off</source>
+        <translation>音符关</translation>
+    </message>
+    <message>
+        <source>Control change</source>
+        <translation>控制变化</translation>
+    </message>
+    <message>
+        <source>Program change</source>
+        <translation>音色切换</translation>
+    </message>
+    <message>
+        <source>All notes off</source>
+        <translation>全部音符关</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>通道：</translation>
+    </message>
+    <message>
+        <source>Note (C4 = 60, middle C):</source>
+        <translation>音符（C4 = 60，中央 C）：</translation>
+    </message>
+    <message>
+        <source>Velocity:</source>
+        <translation>力度：</translation>
+    </message>
+    <message>
+        <source>Controller (0-127):</source>
+        <translation>控制器（0-127）：</translation>
+    </message>
+    <message>
+        <source>Program (0-127):</source>
+        <translation>音色（0-127）：</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>值：</translation>
+    </message>
+    <message>
+        <source>Slave address:</source>
+        <translation>从站地址：</translation>
+    </message>
+    <message>
+        <source>Function:</source>
+        <translation>功能码：</translation>
+    </message>
+    <message>
+        <source>05 Write single coil</source>
+        <translation>05 写单个线圈</translation>
+    </message>
+    <message>
+        <source>06 Write single register</source>
+        <translation>06 写单个寄存器</translation>
+    </message>
+    <message>
+        <source>0F Write multiple coils</source>
+        <translation>0F 写多个线圈</translation>
+    </message>
+    <message>
+        <source>10 Write multiple registers</source>
+        <translation>10 写多个寄存器</translation>
+    </message>
+    <message>
+        <source>Address given as:</source>
+        <translation>地址输入方式：</translation>
+    </message>
+    <message>
+        <source>Number in the device manual (4xxxx / 0xxxx)</source>
+        <translation>设备手册中的编号（4xxxx / 0xxxx）</translation>
+    </message>
+    <message>
+        <source>Number counted from 1</source>
+        <translation>从 1 起计的编号</translation>
+    </message>
+    <message>
+        <source>Protocol address (counted from 0)</source>
+        <translation>协议地址（从 0 起计）</translation>
+    </message>
+    <message>
+        <source>Coil or register:</source>
+        <translation>线圈或寄存器：</translation>
+    </message>
+    <message>
+        <source>Protocol address:</source>
+        <translation>协议地址：</translation>
+    </message>
+    <message>
+        <source>Value(s):</source>
+        <translation>写入值：</translation>
+    </message>
+    <message>
+        <source>Registers: 0 to 65535 or 0x0000 to 0xFFFF; coils: 1 or 0 (ON or OFF). Several values separated by blanks or commas.</source>
+        <translation>寄存器：0 至 65535 或 0x0000 至 0xFFFF；线圈：1 或 0（ON 或 OFF）。多个值用空格或逗号分隔。</translation>
+    </message>
+    <message>
+        <source>Text (\r \n \t \\ \xHH):</source>
+        <translation>文字（\r \n \t \\ \xHH）：</translation>
+    </message>
+    <message>
+        <source>Line ending:</source>
+        <translation>行结束符：</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>line ending</comment>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Code page: %1 (as the text-code converter)</source>
+        <translation>代码页：%1（与文字内码转换相同）</translation>
+    </message>
+    <message>
+        <source>Bytes (hex):</source>
+        <translation>字节（十六进制）：</translation>
+    </message>
+    <message>
+        <source>Check value:</source>
+        <translation>校验值：</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>check value</comment>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>8-bit sum</source>
+        <translation>单字节累加和</translation>
+    </message>
+    <message>
+        <source>Two&apos;s-complement sum</source>
+        <translation>补码累加和（0−累加和）</translation>
+    </message>
+    <message>
+        <source>XOR</source>
+        <translation>异或校验</translation>
+    </message>
+    <message>
+        <source>CRC-16/MODBUS (low byte first)</source>
+        <translation>CRC-16/MODBUS（低字节在前）</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a note: a name (C4 = 60, middle C; C#4, Db4) or a number 0 to 127.</source>
+        <translation>“%1”不是音符：请输入音名（C4 = 60，中央 C；C#4、Db4）或 0 至 127 的数字。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number from 0 to 127.</source>
+        <translation>“%1”不是 0 至 127 的数字。</translation>
+    </message>
+    <message>
+        <source>%1 bytes; the line then uses %2 of its %3 command-area bytes.</source>
+        <translation>%1 字节；添加后该行占用指令区 %3 字节中的 %2 字节。</translation>
     </message>
 </context>
 <context>

@@ -118,8 +118,11 @@ class Builder {
     c->setAccessibleDescription(Describe(description));
     return c;
   }
-  QPushButton* Button(int id, const QString& text) {
-    auto* b = Named(new QPushButton(text, owner_), id);
+  QPushButton* Button(int id, const QString& text) { return Named(NamedButton("", text), id); }
+  // A button that the window adds beside the numbered controls (no id).
+  QPushButton* NamedButton(const char* name, const QString& text) {
+    auto* b = new QPushButton(text, owner_);
+    b->setObjectName(QLatin1String(name));
     b->setAccessibleName(text);
     b->setAutoDefault(false);
     return b;
@@ -265,28 +268,37 @@ void CDalvoDlg::BuildControls() {
     lineNo->setMinimumWidth(24);
     cmdRow->addWidget(lineNo);
     cmdRow->addWidget(b.Edit(1023, tr("Command text"), kUpper), 1);
+    cmdRow->addWidget(b.NamedButton("buildCommandButton", tr("Build...")));
     cmdRow->addWidget(b.ValueLabel(1120, QStringLiteral("0"), tr("Command length")));
     g->addLayout(cmdRow, 2, 0, 1, 6);
+    // The edited commands read as a person would, with hints.
+    auto* reading = new QLabel(list);
+    reading->setObjectName(QStringLiteral("commandReading"));
+    reading->setAccessibleDescription(tr("Command reading"));
+    reading->setWordWrap(true);
+    reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    g->addWidget(reading, 3, 0, 1, 6);
 
-    b.Row(g, 3, 0, tr("Multiple command interval time(ms):"),
+    b.Row(g, 4, 0, tr("Multiple command interval time(ms):"),
           b.Edit(1032, tr("Multiple command interval time(ms):"), kDigits));
-    b.Row(g, 3, 2, tr("Command Function Remarks:"), b.Edit(1015, tr("Command Function Remarks:")));
+    b.Row(g, 4, 2, tr("Command Function Remarks:"), b.Edit(1015, tr("Command Function Remarks:")));
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 2);
 
     auto* buttons = Tight(new QHBoxLayout);
     buttons->addWidget(b.Button(1028, tr("Modify-->   Command line")));
+    buttons->addWidget(b.NamedButton("sendLineButton", tr("Send this line now")));
     buttons->addWidget(b.Button(1104, tr("Clear Current Command Line")));
     buttons->addWidget(b.Button(1003, tr("Import command list")));
     buttons->addWidget(b.Button(1052, tr("Save Command List")));
     buttons->addStretch(1);
-    g->addLayout(buttons, 4, 0, 1, 4);
+    g->addLayout(buttons, 5, 0, 1, 4);
     // Beside the last two rows, so it costs no height of its own.
     auto* burn = Group(tr("Burn list to device"), list);
     auto* bl = Tight(new QHBoxLayout(burn));
     bl->addWidget(b.Button(1054, tr("Burn Command List ")));
     bl->addWidget(b.Button(1056, tr("Read Command List ")));
-    g->addWidget(burn, 3, 4, 2, 2, Qt::AlignBottom);
+    g->addWidget(burn, 4, 4, 2, 2, Qt::AlignBottom);
   }
 
   // --- DMX512 to RS485/232 byte stream -----------------------------------

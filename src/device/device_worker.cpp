@@ -151,6 +151,7 @@ int DeviceWorker::RunPass(uint8_t state) {
       return pauseOr(kPauseIdle);
     case kRunBurnList:
     case kRunReadList:
+    case kRunSendLine:
       // One-off jobs: back to idle, but only when nobody changed the run state
       // meanwhile (a reset, or a new request).
       CompareAndSetRunState(state, kRunIdle);

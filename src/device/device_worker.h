@@ -7,7 +7,7 @@
 // list, 3 read the command list back, 5 live DMX output, 6 set all DMX channels,
 // 7 DMX receive monitoring, 8 send the debug bytes, 10 send the queued frame,
 // 11 back up the whole device, 12 restore it, 13 restore each converter
-// plugged in.
+// plugged in, 14 send a command line's commands now.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +34,7 @@ enum RunState : uint8_t {
   kRunBackup = 11,     // read the whole device (backup); the job returns to 0 itself
   kRunRestore = 12,    // write the whole device and read it back (restore); likewise
   kRunEachRestore = 13,   // restore each converter plugged in, until stopped; likewise
+  kRunSendLine = 14,      // send a command line's commands out of the serial port now
 };
 
 constexpr uint8_t MCU_MODE_IAP = 0x0F;

@@ -204,6 +204,45 @@ class CommandLineTest : public QObject {
     if (exitCode != 0) QVERIFY2(r.err.startsWith("dalvo-config: "), qPrintable(Describe(r)));
   }
 
+  // decode reads commands without a converter; send puts them out of the
+  // converter's serial port, one CMD_UART_SEND frame each.
+  void sendAndDecode() {
+    RunResult r = Run({"decode", "90 3C 7F;01 06 00 01 00 03 98 0B"});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("MIDI ch 1 note on C4 (60) velocity 127\n"
+                            "Modbus slave 1 write register 2 (address 1) = 3, CRC correct\n"));
+    r = Run({"decode", "90", "60", "127"});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("hex 90 60 12 07\n"));
+    QCOMPARE(r.err, QString("dalvo-config: \"127\" is read as 12 07: did you mean 7F?\n"));
+    r = Run({"decode", "--json", "50 57 52 20 4F 4E 0D"});
+    EXPECT_RUN(r, 0);
+    const QJsonObject decoded = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(decoded.value("commands").toArray().at(0).toObject().value("reading").toString(),
+             QString::fromUtf8("text \"PWR ON⏎\""));
+    QCOMPARE(decoded.value("commands").toArray().at(0).toObject().value("bytes").toString(),
+             QString("50 57 52 20 4F 4E 0D"));
+    r = Run({"decode", "55,AA"});
+    EXPECT_RUN(r, 2);
+    QVERIFY2(r.err.contains("Illegal characters!"), qPrintable(Describe(r)));
+
+    DeviceProgram device({"--model", "Lum-Ser", "--serial", "0042", "--version", "0x0105"});
+    QVERIFY2(device.started(), qPrintable(device.error()));
+    r = Run({"send", "90 3C 7F;80 3C 00", "--interval", "50", "--device", device.deviceOption()});
+    EXPECT_RUN(r, 0);
+    QCOMPARE(r.out, QString("Sent out of the serial port: 90 3C 7F ; 80 3C 00 (50 ms between the commands)\n"));
+    QVERIFY2(device.WaitForTrace("in  CMD_UART_SEND [65] 00 3a 04 03 80 3c 00"), qPrintable(device.Trace().right(2000)));
+    QCOMPARE(device.TraceCount("in  CMD_UART_SEND [65] 00 3a 04 03 90 3c 7f"), 1);
+    QCOMPARE(device.TraceCount("in  CMD_UART_SEND"), 2);
+    for (const QStringList& bad : {QStringList{"send", "55;G1"}, QStringList{"send", " ; "},
+                                   QStringList{"send", "55", "--interval", "10001"},
+                                   QStringList{"send", QString("01 ").repeated(60)}}) {
+      r = Run(bad + QStringList{"--device", device.deviceOption()});
+      EXPECT_RUN(r, 2);
+    }
+    QCOMPARE(device.TraceCount("in  CMD_UART_SEND"), 2);
+  }
+
   // list, info, read and write of a group (checked in the device's stored
   // state), burn then read-list, reset and factory-reset, on one device.
   void commandsAgainstTheDevice() {

@@ -21,6 +21,8 @@
 #include "app/cli/file_argument.h"
 #include "cmdlist/cmd_list_file.h"
 #include "cmdlist/cmd_list_jobs.h"
+#include "cmdlist/command_reading.h"
+#include "cmdlist/line_send_job.h"
 #include "commission/device_backup.h"
 #include "commission/device_jobs.h"
 #include "commission/each_unit_restore.h"
@@ -96,6 +98,15 @@ const Option kDryRunOption{"dry-run", "", "Check the file and show what a restor
 const Option kEachOption{"each", "",
                          "Wait for converters; restore and verify each one plugged in, until Ctrl+C."};
 const Option kYesOption{"yes", "", "Really restore the factory settings."};
+const Option kIntervalOption{"interval", "MS", "Pause between two commands of HEX, 0 to 10000 ms (default 10)."};
+
+// The pause between the commands of 'send' unless --interval gives one (the
+// window's interval at start).
+constexpr int kDefaultSendIntervalMs = 10;
+constexpr uint32_t kMostSendIntervalMs = 10000;
+// 'send' and 'decode' take the hex text as one argument or as several (joined
+// by blanks): "55 AA 01" or 55 AA 01.
+constexpr int kMostHexArguments = 1024;
 
 class CommandLine;
 using Handler = int (CommandLine::*)();
@@ -141,6 +152,8 @@ class CommandLine {
   int Upgrade();
   int Reset();
   int FactoryReset();
+  int Send();
+  int Decode();
 
  private:
   // The device of --device (waiting as --wait says); kExitOk or the failure's code.
@@ -255,6 +268,19 @@ const std::vector<Command>& Commands() {
        "Restores the device's factory settings: every setting and command line on the device is\n"
        "lost. Back it up first with 'dalvo-config backup FILE'. Refused without --yes.",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kYesOption}, &CommandLine::FactoryReset},
+      {"send", "HEX", 1, "Send commands out of the converter's serial port now.",
+       "Sends the commands of HEX (hex bytes, commands separated by \";\", as a command line holds\n"
+       "them: \"90 3C 7F;80 3C 00\") out of the converter's RS485/RS232 port or as MIDI, one after the\n"
+       "other with --interval between them, as the window's \"Send this line now\" does. Each command\n"
+       "holds 1 to 59 bytes. HEX may also be given as several arguments (55 AA 01).",
+       {kDeviceOption, kJsonOption, kTraceOption, kWaitOption, kIntervalOption}, &CommandLine::Send,
+       kMostHexArguments},
+      {"decode", "HEX", 1, "Print how the commands of HEX read (MIDI, Modbus RTU, text).",
+       "Prints the reading of each command of HEX on a line of its own, as the window shows it under\n"
+       "the command edit (\"MIDI ch 1 note on C4 (60) velocity 127\", \"Modbus slave 1 write register 2\n"
+       "(address 1) = 3, CRC correct\"); hints about the text (\"127\" is read as 12 07) go to standard\n"
+       "error. Needs no converter.",
+       {kJsonOption}, &CommandLine::Decode, kMostHexArguments},
   };
   return commands;
 }
@@ -938,13 +964,66 @@ int CommandLine::FactoryReset() {
   return out_.Result(text);
 }
 
+int CommandLine::Send() {
+  const QString tryHelp = QStringLiteral("dalvo-config send --help");
+  QString error;
+  std::vector<CommandBytes> commands = CommandsOfText(args_.join(u' '), &error);
+  if (!error.isEmpty()) return UsageError(out_, tr("HEX: %1").arg(error), tryHelp);
+  if (commands.empty()) return UsageError(out_, tr("HEX holds no bytes to send."), tryHelp);
+  int interval = kDefaultSendIntervalMs;
+  if (Flag("interval")) {
+    const QString text = parser_.value(QStringLiteral("interval"));
+    if (!config::IsDecimalInRange(text, kMostSendIntervalMs))
+      return UsageError(out_, tr("--interval: \"%1\" is not a pause in ms (0 to %2)").arg(text).arg(kMostSendIntervalMs),
+                        tryHelp);
+    interval = text.toInt();
+  }
+  if (const int c = Open()) return c;
+  int bytes = 0;
+  for (const CommandBytes& c : commands) bytes += static_cast<int>(c.size());
+  const int count = static_cast<int>(commands.size());
+  session_.lineSend().SetLine(LineToSend{0, std::move(commands), interval});
+  const auto end = session_.RunWorkerJob(kRunSendLine, kJobStartMs);
+  if (end == Session::JobEnd::Done && session_.lineSend().lastComplete())
+    return out_.Result(session_.lastStatus(),
+                       QJsonObject{{QStringLiteral("commands"), count}, {QStringLiteral("bytes"), bytes}});
+  return FailAfterJob(end, LineSendJob::StoppedText(session_.lineSend().lastSent(), count));
+}
+
+int CommandLine::Decode() {
+  const QString text = args_.join(u' ');
+  // Read against the larger command area, so that only a text no line can
+  // hold is called too long.
+  constexpr int kLargestArea = 52, kFirmwareOfLargestArea = 15;
+  const CommandTextReading reading = ReadCommandText(text, kLargestArea, kFirmwareOfLargestArea);
+  const QString tryHelp = QStringLiteral("dalvo-config decode --help");
+  if (reading.illegalCharacters) return UsageError(out_, tr("HEX: %1").arg(IllegalCharactersText()), tryHelp);
+  if (reading.commands.isEmpty()) return UsageError(out_, tr("HEX holds no bytes to read."), tryHelp);
+  if (out_.json()) {
+    QJsonArray commands;
+    for (qsizetype i = 0; i < reading.commands.size(); ++i) {
+      const CommandBytes& b = reading.bytes[static_cast<size_t>(i)];
+      commands.append(QJsonObject{
+          {QStringLiteral("bytes"), FormatHexBytes(b.data(), static_cast<int>(b.size())).trimmed()},
+          {QStringLiteral("reading"), reading.commands[i]}});
+    }
+    out_.Json(QJsonObject{{QStringLiteral("ok"), true},
+                          {QStringLiteral("commands"), commands},
+                          {QStringLiteral("hints"), QJsonArray::fromStringList(reading.hints)}});
+    return kExitOk;
+  }
+  for (const QString& r : reading.commands) out_.Data(r);
+  for (const QString& h : reading.hints) out_.Note(h);
+  return kExitOk;
+}
+
 // --- dispatch -----------------------------------------------------------------------
 
 namespace {
 // The options given as "--name VALUE" (not "--name=VALUE") whose value is no command.
 bool TakesValue(const QString& argument) {
   return argument == QLatin1String("--device") || argument == QLatin1String("--trace") ||
-         argument == QLatin1String("--wait");
+         argument == QLatin1String("--wait") || argument == QLatin1String("--interval");
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "app/cli/device_selection.h"
 #include "app/cli/exit_codes.h"
 #include "cmdlist/cmd_list_jobs.h"
+#include "cmdlist/line_send_job.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "device/device_link.h"
@@ -153,6 +154,12 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
     });
   };
   upgrade_ = std::make_unique<UpgradeJob>(*link_, *worker_, std::move(up));
+  lineSend_ = std::make_unique<LineSendJob>(*link_, *worker_, [this](const QString& text) {
+    Report([this, text] {
+      lastStatus_ = text;
+      statuses_ << text;
+    });
+  });
   // Each job tells the main thread when it has returned; that report comes
   // after every report the job made.
   auto tracked = [this](std::function<int()> job) {
@@ -166,6 +173,7 @@ int Session::Prepare(const QString& deviceOption, const QString& traceOption) {
   worker_->SetJob(kRunBurnList, tracked([this] { return lists_->BurnCmdList(); }));
   worker_->SetJob(kRunReadList, tracked([this] { return lists_->ReadCmdList(); }));
   worker_->SetJob(kRunUpgrade, tracked([this] { return upgrade_->RunUpgrade(); }));
+  worker_->SetJob(kRunSendLine, tracked([this] { return lineSend_->Run(); }));
 
   monitor_ = std::make_unique<DeviceMonitor>(link_->transport());
   connect(monitor_.get(), &DeviceMonitor::deviceArrived, this, &Session::OnArrived);

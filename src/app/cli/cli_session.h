@@ -20,6 +20,7 @@ class CmdListJobs;
 class DeviceLink;
 class DeviceMonitor;
 class DeviceWorker;
+class LineSendJob;
 class UpgradeJob;
 }  // namespace dalvo
 
@@ -58,6 +59,7 @@ class Session : public QObject {
   CmdLineTable& table() { return table_; }
   CmdListJobs& lists() { return *lists_; }
   UpgradeJob& upgrade() { return *upgrade_; }
+  LineSendJob& lineSend() { return *lineSend_; }
 
   // Where the jobs' status texts and progress go while a job runs (may be null).
   void setProgress(ProgressView* view) { progress_ = view; }
@@ -120,6 +122,7 @@ class Session : public QObject {
   CmdLineTable table_;
   std::unique_ptr<CmdListJobs> lists_;
   std::unique_ptr<UpgradeJob> upgrade_;
+  std::unique_ptr<LineSendJob> lineSend_;
 
   ProgressView* progress_ = nullptr;
   QString lastStatus_;

@@ -6,11 +6,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "cmdlist/cmd_list_file.h"
+#include "cmdlist/command_reading.h"
+#include "cmdlist/ui/command_builder_dialog.h"
 #include "cmdlist/ui/hex_text_ui.h"
 #include "common/decimal_text.h"
 #include "common/visible_text.h"
@@ -58,12 +62,14 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
       interval_(MustCtl<QLineEdit>(ctx.window, 1032)),
       remark_(MustCtl<QLineEdit>(ctx.window, 1015)),
       dmxMode_(MustCtl<QComboBox>(ctx.window, 1103)),
+      reading_(ctx.window->findChild<QLabel*>(QStringLiteral("commandReading"))),
       jobs_(*ctx.link, *ctx.worker, table_,
             CmdListJobs::Reporter{
                 [&ctx](const QString& text) { ctx.PostStatus(text); },
                 [this](const CmdLineRecords& records, const AreaCoverage& coverage) {
                   ctx_.postToWindow([this, records, coverage] { FillListFromRecords(records, &coverage); });
-                }}) {
+                }}),
+      sendJob_(*ctx.link, *ctx.worker, [&ctx](const QString& text) { ctx.PostStatus(text); }) {
   connect(m_cmdList, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item)); });
   connect(MustCtl<QAbstractButton>(ctx.window, 1028), &QAbstractButton::clicked, this,
@@ -88,6 +94,21 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
 
   ctx.worker->SetJob(kRunBurnList, [this] { return jobs_.BurnCmdList(); });
   ctx.worker->SetJob(kRunReadList, [this] { return jobs_.ReadCmdList(); });
+  ctx.worker->SetJob(kRunSendLine, [this] { return sendJob_.Run(); });
+
+  // Writing and trying commands: the builder, "Send this line now", a row's
+  // context menu, and the reading of the commands (under the edit, and as the
+  // command cell's tooltip).
+  if (auto* build = ctx.window->findChild<QPushButton*>(QStringLiteral("buildCommandButton")))
+    connect(build, &QPushButton::clicked, this, &CmdListUi::OnBnClickedBuildCommand);
+  if (auto* send = ctx.window->findChild<QPushButton*>(QStringLiteral("sendLineButton")))
+    connect(send, &QPushButton::clicked, this, &CmdListUi::OnBnClickedSendLine);
+  m_cmdList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_cmdList, &QTreeWidget::customContextMenuRequested, this, &CmdListUi::OnCmdListContextMenu);
+  connect(m_cmdList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    RefreshRowTooltip(item);
+    if (m_cmdList->indexOfTopLevelItem(item) == m_curLine) RefreshReading();
+  });
 }
 
 CmdListUi::~CmdListUi() = default;
@@ -192,6 +213,7 @@ void CmdListUi::OnNMClickCmdList(int row) {
   m_curLine = row;
   lineLabel_->setText(QString::number(row + 1));
   remark_->setText(item->text(kColRemark));
+  RefreshReading();
   if (item->text(kColCommand).isEmpty()) return;
   cmdText_->setText(item->text(kColCommand));
   if (!item->text(kColTime).isEmpty()) interval_->setText(item->text(kColTime));
@@ -234,13 +256,17 @@ void CmdListUi::OnEnChangeCmdText() {
                          c == u';';
     if (!allowed) {
       // Cut at the bad character; setting the text runs this handler again for
-      // the shortened text, which does the rest.
+      // the shortened text, which does the rest (and shows why it was cut).
+      pendingCut_ = text[i];
       cmdText_->setText(text.left(i));
       cmdText_->setCursorPosition(static_cast<int>(i));
       cmdText_->deselect();
       return;
     }
   }
+  cutAt_ = pendingCut_;
+  pendingCut_ = QChar();
+  RefreshReading();
   if (text.isEmpty()) return;
   uint8_t scratchCount = 0;
   std::array<uint8_t, kCmdAreaSize> scratchArea{};
@@ -283,6 +309,7 @@ void CmdListUi::SelectCmdLine(int line) {
   m_cmdList->setCurrentItem(item);
   item->setSelected(true);
   m_curLine = line;
+  RefreshReading();
   m_cmdList->setFocus();
   m_cmdList->scrollToItem(item, QAbstractItemView::EnsureVisible);
   lineLabel_->setText(QString::number(line + 1));
@@ -405,6 +432,84 @@ void CmdListUi::OnBnClickedBurnCmdList() {
 void CmdListUi::OnBnClickedReadCmdList() {
   if (!ctx_.BusyGuard()) return;
   ctx_.worker->SetRunState(kRunReadList);
+}
+
+// --- writing and trying commands ----------------------------------------------------
+
+void CmdListUi::RefreshReading() {
+  if (!reading_) return;
+  const QString text = cmdText_->text();
+  CommandTextReading reading = ReadCommandText(text, Limit(), FirmwareVersion());
+  if (!cutAt_.isNull()) reading.hints.prepend(CutTextHint(cutAt_));
+  // The edited line's row holds commands (stored ones) the device will not send.
+  const QTreeWidgetItem* item = m_cmdList->topLevelItem(m_curLine);
+  if (item && !item->text(kColCommand).isEmpty() && item->checkState(kColRange) != Qt::Checked)
+    reading.hints << NotTickedHint(m_curLine + 1);
+  reading_->setText(reading.Text());
+}
+
+void CmdListUi::RefreshRowTooltip(QTreeWidgetItem* item) {
+  CommandTextReading reading = ReadCommandText(item->text(kColCommand), Limit(), FirmwareVersion());
+  if (!reading.commands.isEmpty() && item->checkState(kColRange) != Qt::Checked)
+    reading.hints << NotTickedHint(m_cmdList->indexOfTopLevelItem(item) + 1);
+  const QString tip = reading.Text();
+  // Setting the tooltip raises itemChanged again: set it only when it differs.
+  if (item->toolTip(kColCommand) != tip) item->setToolTip(kColCommand, tip);
+}
+
+void CmdListUi::OnBnClickedBuildCommand() {
+  auto* dialog = new CommandBuilderDialog(ctx_.window, cmdText_->text(), Limit(), FirmwareVersion());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    cmdText_->setText(dialog->resultText());
+    cmdText_->setFocus();
+  });
+  dialog->open();
+}
+
+void CmdListUi::OnBnClickedSendLine() {
+  SendCommands(m_curLine + 1, cmdText_->text(), ReadInterval(interval_->text()));
+}
+
+void CmdListUi::SendRow(int row) {
+  const QTreeWidgetItem* item = m_cmdList->topLevelItem(row);
+  if (!item) return;
+  SendCommands(row + 1, item->text(kColCommand), ReadInterval(item->text(kColTime)));
+}
+
+void CmdListUi::SendCommands(int line, const QString& text, int intervalMs) {
+  QString error;
+  std::vector<CommandBytes> commands = CommandsOfText(text, &error);
+  if (!error.isEmpty()) {
+    ctx_.Message(error);
+    return;
+  }
+  if (commands.empty()) {
+    ctx_.dialogs->ShowMessage(ctx_.window, tr("Command empty!!"), ProgramTitle());
+    return;
+  }
+  if (!ctx_.BusyGuard()) return;
+  sendJob_.SetLine(LineToSend{line, std::move(commands), intervalMs});
+  ctx_.worker->SetRunState(kRunSendLine);
+}
+
+void CmdListUi::OnCmdListContextMenu(const QPoint& pos) {
+  QTreeWidgetItem* item = m_cmdList->itemAt(pos);
+  if (!item) return;
+  const int row = m_cmdList->indexOfTopLevelItem(item);
+  QMenu menu(m_cmdList);
+  connect(menu.addAction(tr("Build...")), &QAction::triggered, this, [this, row] {
+    // The row becomes the edited line, as a click makes it, then the builder
+    // opens. A click on an empty row leaves the edit with the line shown
+    // before; the builder is for this row, so it starts from its empty text.
+    OnNMClickCmdList(row);
+    if (m_cmdList->topLevelItem(row)->text(kColCommand).isEmpty()) cmdText_->clear();
+    OnBnClickedBuildCommand();
+  });
+  QAction* send = menu.addAction(tr("Send this line now"));
+  send->setEnabled(!item->text(kColCommand).isEmpty());
+  connect(send, &QAction::triggered, this, [this, row] { SendRow(row); });
+  menu.exec(m_cmdList->viewport()->mapToGlobal(pos));
 }
 
 }  // namespace dalvo

@@ -14,11 +14,14 @@
 
 #include "cmdlist/cmd_list.h"
 #include "cmdlist/cmd_list_jobs.h"
+#include "cmdlist/line_send_job.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace dalvo {
 
@@ -42,6 +45,7 @@ class CmdListUi : public QObject {
   // The records and the list rows (window thread).
   CmdLineTable& table() { return table_; }
   CmdListJobs& jobs() { return jobs_; }
+  LineSendJob& sendJob() { return sendJob_; }
   CmdListRows ReadRows() const;
   void WriteRow(int row, const CmdListRow& content);
   int m_curLine = 0;
@@ -64,6 +68,17 @@ class CmdListUi : public QObject {
   void OnBnClickedBurnCmdList();
   void OnBnClickedReadCmdList();
 
+  // "Build...": the command builder for the edited line; what it builds is
+  // added to the command edit (stored by "Modify-->" as any typed text).
+  void OnBnClickedBuildCommand();
+  // "Send this line now" beside "Modify-->": the command edit's commands with
+  // the interval edit's pause, out of the converter's serial port.
+  void OnBnClickedSendLine();
+  // The same for a row of the list: its commands with its own interval.
+  void SendRow(int row);
+  // The context menu of a row: "Build..." and "Send this line now".
+  void OnCmdListContextMenu(const QPoint& pos);
+
   // Rebuilds the records from the list; bad lines show their messages and get
   // no commands. Returns how many lines were left out so.
   int SyncListToRecords(bool updateBytes);
@@ -76,6 +91,11 @@ class CmdListUi : public QObject {
   void ShowMessages(const QStringList& messages) const;
   int Limit() const;
   int FirmwareVersion() const;
+  // Sends the commands of text as line `line` (1..32), after the usual checks.
+  void SendCommands(int line, const QString& text, int intervalMs);
+  // The reading under the command edit, and a row's command-cell tooltip.
+  void RefreshReading();
+  void RefreshRowTooltip(QTreeWidgetItem* item);
 
   WindowContext& ctx_;
   std::function<QString()> baseDir_;
@@ -86,8 +106,12 @@ class CmdListUi : public QObject {
   QLineEdit* interval_;
   QLineEdit* remark_;
   QComboBox* dmxMode_;
+  QLabel* reading_;
   CmdLineTable table_;
   CmdListJobs jobs_;
+  LineSendJob sendJob_;
+  QChar pendingCut_;   // the character the command edit was just cut at
+  QChar cutAt_;        // ... shown in the reading until the next edit
 };
 
 }  // namespace dalvo
