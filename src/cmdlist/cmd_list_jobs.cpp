@@ -43,11 +43,11 @@ QString CmdListJobs::BurnCancelledText(const std::vector<int>& written) {
   if (written.empty())
     return QCoreApplication::translate("CommandList", "Burning cancelled: no command line was written.");
   QStringList numbers;
-  for (int n : written) numbers << QString::number(n);
-  return QCoreApplication::translate("CommandList",
-                                     "Burning cancelled: %n command line(s) written (%1); the others were not.",
-                                     nullptr, static_cast<int>(written.size()))
-      .arg(numbers.join(QStringLiteral(", ")));
+  for (int line : written) numbers << QString::number(line);
+  const int count = static_cast<int>(written.size());
+  const QString text = QCoreApplication::translate(
+      "CommandList", "Burning cancelled: %n command line(s) written (%1); the others were not.", nullptr, count);
+  return text.arg(numbers.join(QStringLiteral(", ")));
 }
 QString CmdListJobs::ReadCancelledText() {
   return QCoreApplication::translate("CommandList", "Reading command list cancelled: the list was left as it was.");

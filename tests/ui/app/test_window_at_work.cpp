@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -113,6 +114,7 @@ class WindowAtWorkTest : public QObject {
       const QPointF at = QPointF(baud->rect().center());
       QWheelEvent e(at, baud->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
+      QSpontaneKeyEvent::setSpontaneous(&e);   // as from the mouse: it may go on to the parents
       QApplication::sendEvent(baud, &e);
     };
     for (int i = 0; i < 3; ++i) wheel();

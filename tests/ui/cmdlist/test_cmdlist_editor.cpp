@@ -412,6 +412,13 @@ class CmdListEditorTest : public QObject {
     setRow(0, "", "", false);
     setRow(9, "99", "9", true, "gone");
     dialogs_.fileAnswers.push_back(dir_.path() + "/list.ini");
+    // The edited lines are named before they are replaced; Cancel keeps them.
+    click(1003);
+    QCOMPARE(dialogs_.questions.size(), size_t{1});
+    QVERIFY2(dialogs_.questions.back().text.startsWith("Command line(s) 1, 10 were edited"),
+             qPrintable(dialogs_.questions.back().text));
+    QCOMPARE(row(9)->text(5), QString("gone"));
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // Replace
     click(1003);
     QCOMPARE(dialogs_.lastDialogTitle, QString("Open CmdList"));
     QCOMPARE(dialogs_.lastDialogDir, folder);
@@ -487,6 +494,7 @@ class CmdListEditorTest : public QObject {
       f.write(content);
     }
     dialogs_.fileAnswers.push_back(path);
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // replace the edited line
     click(1003);
     QCOMPARE(dialogs_.texts().size(), 1);
     QVERIFY2(dialogs_.lastText().startsWith("Import command list failed!"), qPrintable(dialogs_.lastText()));
