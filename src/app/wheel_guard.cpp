@@ -1,6 +1,8 @@
 #include "app/wheel_guard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QCoreApplication>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QScrollBar>
@@ -24,7 +26,14 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
     auto* w = static_cast<QWidget*>(watched);
     if (!w->hasFocus()) {
-      // Not handled here: the event goes on to the parents, up to the scroll area.
+      // Not the control's: the scroll area around it scrolls (the deltas
+      // count, not the position).
+      for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+          QCoreApplication::sendEvent(area->viewport(), event);
+          return true;
+        }
+      }
       event->ignore();
       return true;
     }

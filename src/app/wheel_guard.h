@@ -1,7 +1,7 @@
 #pragma once
 // The mouse wheel over a window that scrolls: a combo box, spin box or slider
-// takes the wheel only while it has the keyboard focus; otherwise the wheel
-// goes on to the scroll area, so scrolling past a control never changes it.
+// takes the wheel only while it has the keyboard focus; otherwise the scroll
+// area around it gets the wheel, so scrolling past a control never changes it.
 #include <QObject>
 
 class QWidget;
