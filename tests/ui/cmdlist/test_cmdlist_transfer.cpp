@@ -204,11 +204,12 @@ class CmdListTransferTest : public QObject {
     makeWindow(0x0104);
     for (int r = 0; r < 32; ++r) setRow(r, Hex(2, r), "10", true);
     dlg_->pacing().setScale(1.0);
-    // After the third line stored the device stops answering: the burn keeps
-    // trying line 4 (for about 20 s at the real pace) until it is cancelled.
+    // From the fourth line on the device stores lines but its answers are
+    // lost (the fourth's answer, not yet read, too): the burn keeps trying
+    // line 4 (for about 20 s at the real pace) until it is cancelled.
     std::atomic<int> stores{0};
     device_->SetStoreListener([this, &stores] {
-      if (++stores == 3) device_->DropNext(1000000);
+      if (++stores == 4) device_->DropNext(1000000);
     });
     click(1054);
     StatusLine* line = dlg_->statusLine();
