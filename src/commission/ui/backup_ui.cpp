@@ -260,9 +260,11 @@ commission::Progress BackupUi::JobProgress(bool withStatus) {
   p.position = [this](int position) {
     ctx_.postToWindow([this, position] {
       if (!progress_) return;
-      progress_->setValue(position);
       const QString where = StepText(restoring_, position, progress_->maximum());
       progress_->setLabelText(where.isEmpty() ? jobTitle_ : jobTitle_ + u'\n' + where);
+      // Last: a modal progress dialog handles events here, and the end of the
+      // job may take it away.
+      progress_->setValue(position);
     });
   };
   if (withStatus) p.status = [this](const QString& t) { ctx_.PostStatus(t); };
