@@ -538,6 +538,20 @@
         <source>%1/%2: &quot;%3&quot; is not a list of command line numbers (1 to 32, ascending, separated by &quot;,&quot;).</source>
         <translation>%1/%2：“%3”不是指令行编号列表（1 至 32，升序，以“,”分隔）。</translation>
     </message>
+    <message>
+        <source>Burning cancelled: no command line was written.</source>
+        <translation>写入已取消：没有写入任何指令行。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Burning cancelled: %n command line(s) written (%1); the others were not.</source>
+        <translation>
+            <numerusform>写入已取消：已写入 %n 行指令（%1），其余未写入。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reading command list cancelled: the list was left as it was.</source>
+        <translation>读取指令列表已取消：指令列表保持不变。</translation>
+    </message>
 </context>
 <context>
     <name>CommandReading</name>
@@ -716,6 +730,10 @@ SN: </source>
     <message>
         <source>%1 (&quot;%2&quot; is not a text)</source>
         <translation>%1（“%2”不是文本）</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
     </message>
 </context>
 <context>
@@ -1051,6 +1069,29 @@ SN: </source>
     </message>
 </context>
 <context>
+    <name>Unsaved</name>
+    <message>
+        <source>The command list (lines %1)</source>
+        <translation>指令列表（第 %1 行）</translation>
+    </message>
+    <message>
+        <source>The serial hardware settings</source>
+        <translation>串口硬件参数</translation>
+    </message>
+    <message>
+        <source>The switch input settings</source>
+        <translation>开关输入参数</translation>
+    </message>
+    <message>
+        <source>The DMX512 to RS485/232 byte stream settings</source>
+        <translation>DMX512 转 RS485/232 数据帧参数</translation>
+    </message>
+    <message>
+        <source>The Modbus RTU master settings</source>
+        <translation>Modbus RTU 主站参数</translation>
+    </message>
+</context>
+<context>
     <name>dalvo::BackupUi</name>
     <message>
         <source>Back up device...</source>
@@ -1163,6 +1204,36 @@ Restore these lines as they are in the file?</source>
     <message>
         <source>The device was backed up to %1, but %2 came back incomplete: the device sent only part of their commands. The file holds the commands that came whole and names these lines; a restore asks before it writes them.</source>
         <translation>设备已备份到 %1，但 %2 读回不完整：设备只发送了其中部分指令。文件保存了完整读回的指令并注明了这些行；恢复时会先询问再写入这些行。</translation>
+    </message>
+    <message>
+        <source>After the restore the window shows what the device holds. That replaces these edits, which have not been saved, burnt or sent:<byte value="xd"/>
+%1</source>
+        <translation>从备份恢复后，窗口将显示设备中的内容。以下尚未保存、写入或发送的修改将被替换：<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>writing settings group %1 of %2</source>
+        <translation>正在写入参数组 %1/%2</translation>
+    </message>
+    <message>
+        <source>writing command line %1 of %2 with commands</source>
+        <translation>正在写入含指令的指令行 %1/%2</translation>
+    </message>
+    <message>
+        <source>settings group %1 of %2</source>
+        <translation>参数组 %1/%2</translation>
+    </message>
+    <message>
+        <source>command line %1 of %2</source>
+        <translation>指令行 %1/%2</translation>
+    </message>
+    <message>
+        <source>reading back %1</source>
+        <translation>正在读回%1</translation>
+    </message>
+    <message>
+        <source>reading %1</source>
+        <translation>正在读取%1</translation>
     </message>
 </context>
 <context>
@@ -1917,6 +1988,16 @@ Upgrading firmware</source>
         <source>Send this line now</source>
         <translation>立即发送该行</translation>
     </message>
+    <message>
+        <source>These edits have not been saved, burnt or sent to the device:<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+Save them before closing? (The command list is saved to a file, settings are sent to the device.)</source>
+        <translation>以下修改尚未保存、写入或发送到设备：<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+是否在关闭前保存？（指令列表保存到文件，参数发送到设备。）</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>
@@ -2422,6 +2503,38 @@ Import these lines as they are in the file? (No: they keep what the list holds n
         <source>%1 bytes; the line then uses %2 of its %3 command-area bytes.</source>
         <translation>%1 字节；添加后该行占用指令区 %3 字节中的 %2 字节。</translation>
     </message>
+    <message>
+        <source>line %1 of %2</source>
+        <translation>第 %1/%2 行</translation>
+    </message>
+    <message>
+        <source>Command line(s) %1 were edited and have not been saved or burnt since.<byte value="xd"/>
+%2</source>
+        <translation>指令行 %1 已修改，尚未保存或写入设备。<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Importing a command list replaces them.</source>
+        <translation>导入指令列表将替换这些修改。</translation>
+    </message>
+    <message>
+        <source>Reading the command list from the device replaces them.</source>
+        <translation>从设备读取指令列表将替换这些修改。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) hold commands but are not enabled and never fire: %1</source>
+        <translation>
+            <numerusform>%n 行含有指令但未启用，不会触发：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Burning command list</source>
+        <translation>正在写入指令列表</translation>
+    </message>
+    <message>
+        <source>Reading command list</source>
+        <translation>正在读取指令列表</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::DeviceUi</name>
@@ -2604,6 +2717,25 @@ Model: %2 (made from serial number %3)</source>
     <message>
         <source>Failed to read serial port parameters!Err=%1</source>
         <translation>串口参数读取失败，错误码 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::StatusLine</name>
+    <message>
+        <source>Latest status</source>
+        <translation>最新状态</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Job progress</source>
+        <translation>任务进度</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

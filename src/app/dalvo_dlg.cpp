@@ -26,7 +26,10 @@
 #include "app/language.h"
 #include "app/skins.h"
 #include "app/user_guide.h"
+#include "app/status_line.h"
+#include "app/wheel_guard.h"
 #include "device/ui/controls.h"
+#include "device/ui/unsaved_changes.h"
 #include "device/ui/user_dialogs.h"
 
 namespace dalvo {
@@ -81,6 +84,12 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   setCentralWidget(scroll_);
   // The groups are arranged anew when the room for them changes.
   scroll_->installEventFilter(this);
+  // The wheel scrolls the window unless a control has the focus.
+  new WheelGuard(content_);
+  // The status line at the bottom repeats the status field's texts.
+  statusLine_ = new StatusLine(Ctl<QPlainTextEdit>(this, 1000), this);
+  setStatusBar(statusLine_);
+  unsaved_ = new UnsavedChanges(this);
 
   // The Device menu: commissioning (backup, restore) and the frame trace; the
   // controllers add their entries to it.
@@ -112,6 +121,8 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   ctx_.dialogs = options.dialogs ? options.dialogs : ownDialogs_.get();
   ctx_.pacing = &pacing_;
   ctx_.state = &state_;
+  ctx_.statusLine = statusLine_;
+  ctx_.unsaved = unsaved_;
   ctx_.postToWindow = [this](std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
   };
@@ -150,12 +161,39 @@ CDalvoDlg::~CDalvoDlg() {
   worker_.Stop();
 }
 
+QString CDalvoDlg::UnsavedCloseText(const QString& what) {
+  return tr("These edits have not been saved, burnt or sent to the device:\r\n%1\r\n\r\n"
+            "Save them before closing? (The command list is saved to a file, settings are sent to the device.)")
+      .arg(what);
+}
+
+bool CDalvoDlg::ConfirmCloseUnsaved() {
+  if (!unsaved_->AnyDirty()) return true;
+  switch (ctx_.dialogs->AskSaveDiscardCancel(this, UnsavedCloseText(DescribeUnsaved(*unsaved_)), StandardCaption())) {
+    case UserDialogs::Unsaved::Discard: return true;
+    case UserDialogs::Unsaved::Cancel: return false;
+    case UserDialogs::Unsaved::Save: break;
+  }
+  for (UnsavedChanges::Area area : unsaved_->DirtyAreas()) {
+    const auto saver = savers_.find(static_cast<int>(area));
+    if (saver != savers_.end()) saver->second();
+    // Not saved (a file dialog cancelled, a device that did not take it):
+    // the window stays open; the status or a message tells why.
+    if (unsaved_->IsDirty(area)) return false;
+  }
+  return true;
+}
+
 void CDalvoDlg::closeEvent(QCloseEvent* event) {
   for (const auto& mayClose : closeGuards_) {
     if (!mayClose()) {
       event->ignore();
       return;
     }
+  }
+  if (!ConfirmCloseUnsaved()) {
+    event->ignore();
+    return;
   }
   // End the worker (a job in flight stops at its next check) so the program
   // ends at once, also in the middle of a job.
@@ -267,6 +305,8 @@ void CDalvoDlg::Startup(DeviceSteps when) {
   for (QComboBox* c : content_->findChildren<QComboBox*>()) c->setMinimumWidth(c->sizeHint().width());
   // 8. Window placement.
   PlaceWindow();
+  // What the window shows now is its starting point: edits are counted from here.
+  unsaved_->MarkAllSaved();
   // 26. Device notifications.
   if (registerNotifications_ && !registerNotifications_())
     ctx_.dialogs->ShowMessage(this, tr("RegisterDevice Err!"), tr("DMX512+UART+MIDI Config"),

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace dalvo {
 
 class UserDialogs;
 class QtUserDialogs;
+class StatusLine;
+class UnsavedChanges;
 
 struct DlgOptions {
   std::unique_ptr<HidTransport> transport;  // null: USB through hidapi
@@ -77,6 +80,11 @@ class CDalvoDlg : public QMainWindow {
   QProgressBar* m_progress = nullptr;
 
   QScrollArea* scrollArea() const { return scroll_; }
+  StatusLine* statusLine() const { return statusLine_; }
+  UnsavedChanges& unsaved() { return *unsaved_; }
+
+  // The question before closing with unsaved edits (what holds them given).
+  static QString UnsavedCloseText(const QString& what);
 
  public slots:
   void OnCbnSelchangeSkin(int index);
@@ -121,6 +129,10 @@ class CDalvoDlg : public QMainWindow {
   // serial, switch, list, byte stream, Modbus master, right-hand column
   std::array<QWidget*, 6> groups_{};
   std::optional<Arrangement> arrangement_;
+  StatusLine* statusLine_ = nullptr;
+  UnsavedChanges* unsaved_ = nullptr;
+  // Asks about unsaved edits before the window closes; false: stay open.
+  bool ConfirmCloseUnsaved();
   bool started_ = false;
   void RunDeviceSteps();
   bool deviceStepsDone_ = false;
@@ -136,6 +148,10 @@ class CDalvoDlg : public QMainWindow {
   std::function<void()> readSettings_;       // step 31
   // Asked before the window closes (an upgrade in progress); all must agree.
   std::vector<std::function<bool()>> closeGuards_;
+  // "Save" before closing, for each area with unsaved edits: saves the list
+  // to a file, sends a settings group to the device (the area is clean after
+  // it when that worked).
+  std::map<int, std::function<void()>> savers_;
   // Keeps steps 27 and 31 for when the transport's first search has ended;
   // false when they can run at once.
   std::function<bool(std::function<void()>)> deferFirstSearch_;

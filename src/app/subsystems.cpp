@@ -53,6 +53,7 @@ void CDalvoDlg::CreateSubsystems() {
   setUpCommandList_ = [p = cmdList.get()] { p->SetUp(); };
 
   CmdListUi* list = cmdList.get();
+  savers_[static_cast<int>(UnsavedChanges::Area::CommandList)] = [list] { list->SaveCmdList(); };
   controllers_.push_back(std::move(cmdList));
 
   // Settings groups (children of the window, so tests can reach them); the
@@ -64,15 +65,22 @@ void CDalvoDlg::CreateSubsystems() {
   auto switches = std::make_unique<SwitchSettingsUi>(ctx_, this);
   auto stream = std::make_unique<ByteStreamUi>(ctx_, this);
   auto modbus = std::make_unique<ModbusMasterUi>(ctx_, this);
+  savers_[static_cast<int>(UnsavedChanges::Area::SerialSettings)] = [serialUi] { serialUi->OnBnClickedSendSerial(); };
+  savers_[static_cast<int>(UnsavedChanges::Area::SwitchSettings)] = [p = switches.get()] { p->OnBnClickedSendSwitch(); };
+  savers_[static_cast<int>(UnsavedChanges::Area::ByteStream)] = [p = stream.get()] { p->OnBnClickedSetDmxToUart(); };
+  savers_[static_cast<int>(UnsavedChanges::Area::ModbusMaster)] = [p = modbus.get()] {
+    p->OnBnClickedSendModbusMaster();
+  };
 
   // Whole-device backup and restore (Device menu), offered before a factory
   // reset and before a firmware upgrade. After a restore the window shows what
   // the device holds: the lines with their remarks, and each group read again.
   auto backup = std::make_unique<BackupUi>(
       ctx_, list->jobs(), [list] { return list->ReadRows(); },
-      [list, s = serialUi, w = switches.get(), b = stream.get(), m = modbus.get()](const CmdListRows& rows) {
+      [this, list, s = serialUi, w = switches.get(), b = stream.get(), m = modbus.get()](const CmdListRows& rows) {
         for (int r = 0; r < kCmdLineCount; ++r) list->WriteRow(r, rows[static_cast<size_t>(r)]);
         list->SyncListToRecords(true);
+        ctx_.MarkSaved(UnsavedChanges::Area::CommandList);
         s->OnBnClickedReadSerial();
         w->OnBnClickedReadSwitch();
         b->OnBnClickedReadDmxToUart();

@@ -1,6 +1,7 @@
 #include "cmdlist/cmd_list_jobs.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <algorithm>
 
 #include "device/device_link.h"
@@ -38,6 +39,19 @@ QString CmdListJobs::RefusedText(uint8_t status) {
                                      "The device refused the command list (status %1): burning list failed!")
       .arg(status);
 }
+QString CmdListJobs::BurnCancelledText(const std::vector<int>& written) {
+  if (written.empty())
+    return QCoreApplication::translate("CommandList", "Burning cancelled: no command line was written.");
+  QStringList numbers;
+  for (int line : written) numbers << QString::number(line);
+  const int count = static_cast<int>(written.size());
+  const QString text = QCoreApplication::translate(
+      "CommandList", "Burning cancelled: %n command line(s) written (%1); the others were not.", nullptr, count);
+  return text.arg(numbers.join(QStringLiteral(", ")));
+}
+QString CmdListJobs::ReadCancelledText() {
+  return QCoreApplication::translate("CommandList", "Reading command list cancelled: the list was left as it was.");
+}
 QString CmdListJobs::ReadCompletedText() {
   return QCoreApplication::translate("CommandList", "Read command list completed!");
 }
@@ -73,8 +87,24 @@ int CmdListJobs::BurnCmdList() {
   // The records as the burn button rebuilt them; edits made while the burn
   // runs cannot change what is being burnt.
   const CmdLineRecords records = table_.Snapshot();
-  BurnRecords(records, burnStep, [this] { return worker_.JobMayContinue(kRunBurnList); },
-              [this](const QString& text) { Status(text); }, {});
+  std::vector<int> written;
+  const auto goesOn = [this] {
+    // A begin command the device keeps refusing ends the burn.
+    if (burnStep.load() == 1 && beginRefusals.load() >= kMostBeginRefusals) return false;
+    return !cancel.load() && worker_.JobMayContinue(kRunBurnList);
+  };
+  const Outcome outcome = BurnRecords(records, burnStep, goesOn, [this](const QString& text) { Status(text); },
+                                      [&](int line) {
+                                        written.push_back(line);
+                                        if (jobReports_.lineDone) jobReports_.lineDone(line);
+                                      });
+  if (outcome == Outcome::Stopped && cancel.load()) {
+    Status(BurnCancelledText(written));
+  } else if ((outcome == Outcome::Stopped && beginRefusals.load() >= kMostBeginRefusals) ||
+             (outcome == Outcome::Failed && lineRefusals.load() > 0)) {
+    Status(RefusedText(refusedStatus.load()));
+  }
+  if (jobReports_.jobEnded) jobReports_.jobEnded(outcome == Outcome::Done);
   return DeviceWorker::kPauseDefault;
 }
 
@@ -148,8 +178,12 @@ int CmdListJobs::ReadCmdList() {
   CmdLineRecords records = table_.Snapshot();
   AreaCoverage coverage = WholeAreaCoverage();
   const Outcome outcome = ReadLines(
-      &records, [this] { return worker_.JobMayContinue(kRunReadList); },
-      [&](int line) { table_.Set(line - 1, records[static_cast<size_t>(line - 1)]); }, &coverage);
+      &records, [this] { return !cancel.load() && worker_.JobMayContinue(kRunReadList); },
+      [&](int line) {
+        table_.Set(line - 1, records[static_cast<size_t>(line - 1)]);
+        if (jobReports_.lineDone) jobReports_.lineDone(line);
+      },
+      &coverage);
   if (outcome == Outcome::Done) {
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
     Status(ReadCompletedText());
@@ -160,7 +194,10 @@ int CmdListJobs::ReadCmdList() {
     Status(ReadFailedText());
     worker_.Pause(1000);
     worker_.Pause(kPassPauseMs);
+  } else if (cancel.load()) {
+    Status(ReadCancelledText());
   }
+  if (jobReports_.jobEnded) jobReports_.jobEnded(outcome == Outcome::Done);
   return DeviceWorker::kPauseDefault;
 }
 

@@ -25,6 +25,14 @@ class CmdListJobs {
     // command area its answer carried.
     std::function<void(const CmdLineRecords&, const AreaCoverage& coverage)> listRead;
   };
+  // What a window follows of the worker jobs (set before the worker starts;
+  // called on the worker thread): the number of each line written (burn) or
+  // read (read-back), and the end of the job (done: it ended as it should).
+  struct JobReports {
+    std::function<void(int line)> lineDone;
+    std::function<void(bool done)> jobEnded;
+  };
+  void SetJobReports(JobReports reports) { jobReports_ = std::move(reports); }
 
   CmdListJobs(DeviceLink& link, DeviceWorker& worker, CmdLineTable& table, Reporter reporter);
 
@@ -41,7 +49,13 @@ class CmdListJobs {
   std::atomic<uint8_t> refusedStatus{0};
   static constexpr int kMostBeginRefusals = 5;
 
-  // The jobs; each runs to its end and returns the worker's usual pause.
+  // Set to end a running burn or read-back at its next step (the window's
+  // Cancel); the buttons clear it before they start a job.
+  std::atomic<bool> cancel{false};
+
+  // The jobs; each runs to its end and returns the worker's usual pause. The
+  // burn gives up, with the refusal text, after kMostBeginRefusals refused
+  // begin commands or when it failed on refused lines.
   int BurnCmdList();
   int ReadCmdList();
 
@@ -73,7 +87,10 @@ class CmdListJobs {
   static QString BurnFailedText();
   // A burn the device refused: its status byte, and that the burn failed.
   static QString RefusedText(uint8_t status);
+  // A burn cancelled after writing `written` (line numbers; may be empty).
+  static QString BurnCancelledText(const std::vector<int>& written);
   static QString ReadCompletedText();
+  static QString ReadCancelledText();
   static QString ReadFailedText();
 
  private:
@@ -84,6 +101,7 @@ class CmdListJobs {
   DeviceWorker& worker_;
   CmdLineTable& table_;
   Reporter reporter_;
+  JobReports jobReports_;
 };
 
 }  // namespace dalvo

@@ -15,6 +15,18 @@ bool RecordingDialogs::AskYesNo(QWidget*, const QString& text, const QString& ca
   return a;
 }
 
+UserDialogs::Unsaved RecordingDialogs::AskSaveDiscardCancel(QWidget*, const QString& text, const QString& caption) {
+  questions.push_back({text, caption});
+  if (unsavedAnswers.empty()) return Unsaved::Cancel;
+  const Unsaved a = unsavedAnswers.front();
+  unsavedAnswers.pop_front();
+  return a;
+}
+
+bool RecordingDialogs::AskReplaceCancel(QWidget* owner, const QString& text, const QString& caption) {
+  return AskSaveDiscardCancel(owner, text, caption) != Unsaved::Cancel;
+}
+
 QString RecordingDialogs::GetOpenFileName(QWidget*, const QString& title, const QString& dir,
                                           const QString& filter) {
   lastDialogTitle = title;

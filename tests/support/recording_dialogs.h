@@ -20,6 +20,8 @@ class RecordingDialogs : public UserDialogs {
  public:
   void ShowMessage(QWidget* owner, const QString& text, const QString& caption, Icon icon) override;
   bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+  Unsaved AskSaveDiscardCancel(QWidget* owner, const QString& text, const QString& caption) override;
+  bool AskReplaceCancel(QWidget* owner, const QString& text, const QString& caption) override;
   QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
                           const QString& filter) override;
   QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,
@@ -29,6 +31,9 @@ class RecordingDialogs : public UserDialogs {
 
   // Answers, used in order; an empty queue answers No / cancel.
   std::deque<bool> yesNoAnswers;
+  // Answers to the unsaved-edits questions; empty: Cancel. Replace/Cancel
+  // questions take Save or Discard as Replace.
+  std::deque<Unsaved> unsavedAnswers;
   std::deque<QString> fileAnswers;
 
   std::vector<ShownMessage> messages() const;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,8 @@
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/ui/controls.h"
+#include "device/ui/status_line_view.h"
+#include "device/ui/unsaved_changes.h"
 #include "device/ui/user_dialogs.h"
 #include "device/ui/window_context.h"
 
@@ -32,6 +35,14 @@ enum Column { kColRange = 0, kColLine, kColCommand, kColTime, kColBytes, kColRem
 
 
 QString ListFilter() { return CmdListUi::tr("CmdList(*.ini)"); }
+
+constexpr auto kListArea = UnsavedChanges::Area::CommandList;
+
+QString LineNumbers(const std::vector<int>& numbers) {
+  QStringList out;
+  for (int n : numbers) out << QString::number(n);
+  return out.join(QStringLiteral(", "));
+}
 
 // Draws the grid lines of the list around every cell.
 class GridDelegate : public QStyledItemDelegate {
@@ -67,15 +78,37 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
             CmdListJobs::Reporter{
                 [&ctx](const QString& text) { ctx.PostStatus(text); },
                 [this](const CmdLineRecords& records, const AreaCoverage& coverage) {
-                  ctx_.postToWindow([this, records, coverage] { FillListFromRecords(records, &coverage); });
+                  ctx_.postToWindow([this, records, coverage] {
+                    FillListFromRecords(records, &coverage);
+                    ctx_.MarkSaved(kListArea);
+                  });
                 }}),
       sendJob_(*ctx.link, *ctx.worker, [&ctx](const QString& text) { ctx.PostStatus(text); }) {
+  jobs_.SetJobReports({[this](int line) {
+                         ctx_.postToWindow([this, line] {
+                           if (ctx_.statusLine)
+                             ctx_.statusLine->JobStep(line, tr("line %1 of %2").arg(line).arg(kCmdLineCount));
+                         });
+                       },
+                       [this](bool done) { ctx_.postToWindow([this, done] { ListJobEnded(done); }); }});
   connect(m_cmdList, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item)); });
   connect(MustCtl<QAbstractButton>(ctx.window, 1028), &QAbstractButton::clicked, this,
           &CmdListUi::OnBnClickedModifyLine);
   connect(cmdText_, &QLineEdit::textChanged, this, &CmdListUi::OnEnChangeCmdText);
   connect(interval_, &QLineEdit::textChanged, this, &CmdListUi::OnEnChangeInterval);
+  connect(interval_, &QLineEdit::editingFinished, this, &CmdListUi::OnIntervalEditingFinished);
+  // The keyboard: a row made current by a key opens like a click.
+  m_cmdList->installEventFilter(this);
+  connect(m_cmdList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!keyMoving_ || !item) return;
+    keyMoving_ = false;
+    OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item));
+  });
+  if (ctx_.unsaved) {
+    ctx_.unsaved->Track(kListArea, [this] { return RowsSnapshot(); });
+    connect(m_cmdList, &QTreeWidget::itemChanged, this, [this] { ctx_.unsaved->Recheck(kListArea); });
+  }
   connect(MustCtl<QAbstractButton>(ctx.window, 1104), &QAbstractButton::clicked, this,
           &CmdListUi::OnBnClickedClearLine);
   for (int id : {1030, 1031, 1036, 1037, 1038, 1039}) {
@@ -162,6 +195,40 @@ void CmdListUi::SetUp() {
   dmxMode_->setCurrentIndex(0);
 }
 
+QStringList CmdListUi::RowsSnapshot() const {
+  // The range label and the byte count follow from the mode and the commands.
+  QStringList out;
+  for (const CmdListRow& row : ReadRows())
+    out << QStringList{row.command, row.time, row.remark, row.checked ? QStringLiteral("1") : QStringLiteral("0")}
+               .join(QChar(0x1f));
+  return out;
+}
+
+bool CmdListUi::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_cmdList) return QObject::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QTreeWidgetItem* item = m_cmdList->currentItem();
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    if (item && plain && key->key() == Qt::Key_Space) {
+      // The box of the current row, whichever cell has the focus; then as a
+      // click on it.
+      item->setCheckState(kColRange, item->checkState(kColRange) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+      OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item));
+      return true;
+    }
+    if (item && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      cmdText_->setFocus(Qt::OtherFocusReason);
+      cmdText_->end(false);
+      return true;
+    }
+    keyMoving_ = true;   // a row this key makes current opens (currentItemChanged)
+  } else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut) {
+    keyMoving_ = false;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 CmdListRows CmdListUi::ReadRows() const {
   CmdListRows rows;
   for (int r = 0; r < kCmdLineCount && r < m_cmdList->topLevelItemCount(); ++r) {
@@ -227,6 +294,9 @@ void CmdListUi::OnNMClickCmdList(int row) {
 
 void CmdListUi::OnBnClickedModifyLine() {
   if (ListJobRunning()) return;
+  // An interval typed and not yet checked is checked now; out of range,
+  // nothing is stored (the edit shows "10" and the message tells why).
+  if (intervalPending_ && !CheckInterval()) return;
   const QString text = cmdText_->text();
   if (text.isEmpty()) {
     ctx_.dialogs->ShowMessage(ctx_.window, tr("Command empty!!"), ProgramTitle());
@@ -275,13 +345,27 @@ void CmdListUi::OnEnChangeCmdText() {
 }
 
 void CmdListUi::OnEnChangeInterval() {
-  const int value = ParseDecimalLong(interval_->text());
-  if (value < 1 || value > 10000) {
-    interval_->setText(QStringLiteral("10"));
-    ctx_.dialogs->ShowMessage(ctx_.window,
-                              tr("The command interval must be within 1ms~10000ms"),
-                              ProgramTitle());
+  // A typed change is checked when the edit is done: emptying the field to
+  // type a new number is not an error. A text set by the program is checked
+  // at once.
+  if (interval_->isModified()) {
+    intervalPending_ = true;
+    return;
   }
+  CheckInterval();
+}
+
+void CmdListUi::OnIntervalEditingFinished() {
+  if (intervalPending_) CheckInterval();
+}
+
+bool CmdListUi::CheckInterval() {
+  intervalPending_ = false;
+  const int value = ParseDecimalLong(interval_->text());
+  if (value >= 1 && value <= 10000) return true;
+  interval_->setText(QStringLiteral("10"));
+  ctx_.dialogs->ShowMessage(ctx_.window, tr("The command interval must be within 1ms~10000ms"), ProgramTitle());
+  return false;
 }
 
 void CmdListUi::OnBnClickedClearLine() {
@@ -365,20 +449,35 @@ void CmdListUi::FillListFromRecords(const CmdLineRecords& records, const AreaCov
 
 // --- list files -------------------------------------------------------------------
 
-void CmdListUi::OnBnClickedSaveCmdList() {
+void CmdListUi::OnBnClickedSaveCmdList() { SaveCmdList(); }
+
+bool CmdListUi::SaveCmdList() {
   const QString chosen = ctx_.dialogs->GetSaveFileName(ctx_.window, tr("Save CmdList"),
                                                        CmdListFolder(), ListFilter());
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty()) return false;
   const QString path = CmdListSavePath(chosen);
   QString error;
   if (!SaveCmdListFile(path, ReadRows(), &error)) {
     ctx_.Message(tr("Save command list failed!\r\n%1\r\n%2")
                      .arg(VisibleText(QDir::toNativeSeparators(path)), error));
+    return false;
   }
+  ctx_.MarkSaved(kListArea);
+  return true;
+}
+
+bool CmdListUi::ConfirmReplaceRows(const QString& what) {
+  if (!ctx_.unsaved || !ctx_.unsaved->IsDirty(kListArea)) return true;
+  std::vector<int> lines;
+  for (int i : ctx_.unsaved->ChangedItems(kListArea)) lines.push_back(i + 1);
+  const QString text = tr("Command line(s) %1 were edited and have not been saved or burnt since.\r\n%2")
+                           .arg(LineNumbers(lines), what);
+  return ctx_.dialogs->AskReplaceCancel(ctx_.window, text, StandardCaption());
 }
 
 void CmdListUi::OnBnClickedImportCmdList() {
   if (ListJobRunning()) return;
+  if (!ConfirmReplaceRows(tr("Importing a command list replaces them."))) return;
   const QString path = ctx_.dialogs->GetOpenFileName(ctx_.window, tr("Open CmdList"),
                                                      CmdListFolder(), ListFilter());
   if (path.isEmpty()) return;
@@ -408,6 +507,7 @@ void CmdListUi::OnBnClickedImportCmdList() {
     WriteRow(r, row);
   }
   SyncListToRecords(true);
+  ctx_.MarkSaved(kListArea);
 }
 
 // --- burn and read-back --------------------------------------------------------------
@@ -424,14 +524,48 @@ void CmdListUi::OnBnClickedBurnCmdList() {
     return;
   }
   ctx_.Message(BurnCountText(lines, leftOut));
+  NoteLinesNotEnabled(records);
   if (!ctx_.BusyGuard()) return;
+  burnSnapshot_ = RowsSnapshot();
   jobs_.burnStep = 1;
-  ctx_.worker->SetRunState(kRunBurnList);
+  BeginListJob(kRunBurnList);
 }
 
 void CmdListUi::OnBnClickedReadCmdList() {
   if (!ctx_.BusyGuard()) return;
-  ctx_.worker->SetRunState(kRunReadList);
+  if (!ConfirmReplaceRows(tr("Reading the command list from the device replaces them."))) return;
+  BeginListJob(kRunReadList);
+}
+
+void CmdListUi::NoteLinesNotEnabled(const CmdLineRecords& records) {
+  std::vector<int> idle;
+  for (int i = 0; i < kCmdLineCount; ++i) {
+    const CmdLineRecord& r = records[static_cast<size_t>(i)];
+    if (r.cmdCount != 0 && r.enabled == 0) idle.push_back(i + 1);
+  }
+  if (!ctx_.statusLine) return;
+  ctx_.statusLine->SetNote(
+      idle.empty() ? QString()
+                   : tr("%n line(s) hold commands but are not enabled and never fire: %1", nullptr,
+                        static_cast<int>(idle.size()))
+                         .arg(LineNumbers(idle)));
+}
+
+void CmdListUi::BeginListJob(uint8_t runState) {
+  listJob_ = runState;
+  jobs_.cancel = false;
+  if (ctx_.statusLine) {
+    const QString what = runState == kRunBurnList ? tr("Burning command list") : tr("Reading command list");
+    ctx_.statusLine->BeginJob(what, kCmdLineCount, [this] { jobs_.cancel = true; });
+  }
+  ctx_.worker->SetRunState(runState);
+}
+
+void CmdListUi::ListJobEnded(bool done) {
+  if (ctx_.statusLine) ctx_.statusLine->EndJob();
+  // The device now holds the rows as they were when the burn began.
+  if (done && listJob_ == kRunBurnList && ctx_.unsaved) ctx_.unsaved->MarkSaved(kListArea, burnSnapshot_);
+  listJob_ = 0;
 }
 
 // --- writing and trying commands ----------------------------------------------------

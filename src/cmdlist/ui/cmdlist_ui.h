@@ -7,7 +7,13 @@
 // handlers that would change the line records or rewrite the list (Modify,
 // Clear, Import, Burn) refuse with the busy text, and a click on a row does not
 // copy its check box into the record; the burn itself works on a copy of the
-// records taken when it starts.
+// records taken when it starts. Both jobs show their progress in the window's
+// status line and can be cancelled there.
+//
+// The keyboard works the list as the mouse does: moving the current row opens
+// its line in the editor, Space ticks its box, Enter goes to the command edit.
+// The interval edit is checked when its edit is done (Enter, focus leaves, the
+// Modify button), not while a number is being typed.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -53,6 +59,11 @@ class CmdListUi : public QObject {
   // The folder the list file dialogs open in.
   QString CmdListFolder() const;
 
+  // Saves the list into a file the user chooses; true when it was saved.
+  bool SaveCmdList();
+  // Each row's contents as the unsaved-changes tracking compares them.
+  QStringList RowsSnapshot() const;
+
  public slots:
   void OnNMClickCmdList(int row);
   void OnBnClickedModifyLine();
@@ -67,6 +78,8 @@ class CmdListUi : public QObject {
   void OnBnClickedImportCmdList();
   void OnBnClickedBurnCmdList();
   void OnBnClickedReadCmdList();
+  // The end of a typed change of the interval edit (Enter or focus gone).
+  void OnIntervalEditingFinished();
 
   // "Build...": the command builder for the edited line; what it builds is
   // added to the command edit (stored by "Modify-->" as any typed text).
@@ -85,9 +98,23 @@ class CmdListUi : public QObject {
   // Rewrites the list rows from the records; overruns show their message.
   void FillListFromRecords(const CmdLineRecords& records, const AreaCoverage* coverage = nullptr);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // True (after the busy message) while a burn or read-back runs.
   bool ListJobRunning() const;
+  // Checks the interval edit's number: out of range, it becomes "10" with the
+  // message, and the result is false.
+  bool CheckInterval();
+  // Before edited rows are replaced: true when there are none or the user
+  // chose to replace them. `what` says what replaces them.
+  bool ConfirmReplaceRows(const QString& what);
+  // The burn or read-back begins (progress in the status line) or has ended.
+  void BeginListJob(uint8_t runState);
+  void ListJobEnded(bool done);
+  // Tells in the status line which lines hold commands but are not enabled.
+  void NoteLinesNotEnabled(const CmdLineRecords& records);
   void ShowMessages(const QStringList& messages) const;
   int Limit() const;
   int FirmwareVersion() const;
@@ -107,6 +134,10 @@ class CmdListUi : public QObject {
   QLineEdit* remark_;
   QComboBox* dmxMode_;
   QLabel* reading_;
+  bool intervalPending_ = false;   // a typed interval waits for its check
+  bool keyMoving_ = false;         // a key press in the list is being handled
+  uint8_t listJob_ = 0;            // the run state of the job the window started
+  QStringList burnSnapshot_;       // the rows as they were when the burn began
   CmdLineTable table_;
   CmdListJobs jobs_;
   LineSendJob sendJob_;

@@ -129,6 +129,15 @@ void BackupUi::OnRestoreDevice() {
         StandardCaption());
     if (!anyway) return;
   }
+  // The window then shows what the device holds: edits not yet saved go.
+  if (ctx_.unsaved && ctx_.unsaved->AnyDirty() &&
+      !ctx_.dialogs->AskReplaceCancel(
+          ctx_.window,
+          tr("After the restore the window shows what the device holds. That replaces these edits, which have not "
+             "been saved, burnt or sent:\r\n%1")
+              .arg(DescribeUnsaved(*ctx_.unsaved)),
+          StandardCaption()))
+    return;
   if (!ctx_.BusyGuard()) return;
   {
     std::lock_guard lock(mu_);
@@ -156,7 +165,26 @@ bool BackupUi::LoadForRestore(WindowContext& ctx, const QString& path, commissio
       StandardCaption());
 }
 
+QString BackupUi::StepText(bool restore, int position, int maximum) {
+  const int groups = 4;
+  const int read = groups + kCmdLineCount;   // the read at the end of each job
+  const int readFrom = restore ? maximum - read : 0;
+  if (position <= 0) return {};
+  if (position <= readFrom) {
+    // A restore's writing: the groups, then the lines that hold commands.
+    const int lines = readFrom - groups;
+    if (position <= groups) return tr("writing settings group %1 of %2").arg(position).arg(groups);
+    return tr("writing command line %1 of %2 with commands").arg(position - groups).arg(lines);
+  }
+  const int p = position - readFrom;
+  const QString step = p <= groups ? tr("settings group %1 of %2").arg(p).arg(groups)
+                                   : tr("command line %1 of %2").arg(p - groups).arg(kCmdLineCount);
+  return restore ? tr("reading back %1").arg(step) : tr("reading %1").arg(step);
+}
+
 void BackupUi::StartJob(uint8_t runState, const QString& title, int maximum) {
+  jobTitle_ = title;
+  restoring_ = runState == kRunRestore;
   progress_ = new QProgressDialog(title, tr("Cancel"), 0, maximum, ctx_.window);
   progress_->setObjectName(QStringLiteral("backupProgress"));
   progress_->setWindowTitle(StandardCaption());
@@ -231,7 +259,12 @@ commission::Progress BackupUi::JobProgress(bool withStatus) {
   };
   p.position = [this](int position) {
     ctx_.postToWindow([this, position] {
-      if (progress_) progress_->setValue(position);
+      if (!progress_) return;
+      const QString where = StepText(restoring_, position, progress_->maximum());
+      progress_->setLabelText(where.isEmpty() ? jobTitle_ : jobTitle_ + u'\n' + where);
+      // Last: a modal progress dialog handles events here, and the end of the
+      // job may take it away.
+      progress_->setValue(position);
     });
   };
   if (withStatus) p.status = [this](const QString& t) { ctx_.PostStatus(t); };

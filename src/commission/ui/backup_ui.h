@@ -49,6 +49,10 @@ class BackupUi : public QObject {
   // as incomplete. False when nothing is to be written.
   static bool LoadForRestore(WindowContext& ctx, const QString& path, commission::DeviceBackup* backup);
 
+  // Where a backup (restore false) or a restore is at `position` of
+  // `maximum`: "settings group 2 of 4", "command line 5 of 32".
+  static QString StepText(bool restore, int position, int maximum);
+
   static QString UpgradeQuestionText();
   static QString FactoryResetQuestionText();
 
@@ -81,6 +85,8 @@ class BackupUi : public QObject {
   QAction* offerAction_ = nullptr;
   QProgressDialog* progress_ = nullptr;
   uint64_t token_ = 0;   // the request the window waits for (window thread)
+  QString jobTitle_;     // what the progress dialog says above where the job is
+  bool restoring_ = false;
 
   // A request's way: requested by the window, taken by the worker, or none.
   // Cancel before the worker took it ends it at once; after, cancel_ stops it.

@@ -47,6 +47,9 @@ ByteStreamUi::ByteStreamUi(WindowContext& ctx, QObject* parent) : QObject(parent
   connect(MustCtl<QPushButton>(w, 1055), &QPushButton::clicked, this, &ByteStreamUi::OnBnClickedSetDmxToUart);
   connect(MustCtl<QPushButton>(w, 1061), &QPushButton::clicked, this, &ByteStreamUi::OnBnClickedReadDmxToUart);
   connect(MustCtl<QPushButton>(w, 1051), &QPushButton::clicked, this, &ByteStreamUi::OnBnClickedCreateByteStream);
+  if (ctx_.unsaved)
+    ctx_.unsaved->WatchControls(UnsavedChanges::Area::ByteStream, w,
+                                {kSyncHead, kStartChannel, kTotal, kCheckMode, kStartByte, kSendMode, kInterval});
 }
 
 bool ByteStreamUi::CutAtIllegalCharacter(int editId) {
@@ -120,8 +123,10 @@ void ByteStreamUi::OnBnClickedSetDmxToUart() {
   ctx_.worker->SetRunState(kRunIdle);
   ctx_.pacing->Pause(50);
   if (!FillRecordFromControls()) return;
-  if (WriteAccepted(WriteStreamRecord(*ctx_.link, dmxToUart_)))
+  if (WriteAccepted(WriteStreamRecord(*ctx_.link, dmxToUart_))) {
+    ctx_.MarkSaved(UnsavedChanges::Area::ByteStream);
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::ByteStream));
+  }
 }
 
 void ByteStreamUi::OnBnClickedReadDmxToUart() {
@@ -145,6 +150,8 @@ void ByteStreamUi::OnBnClickedReadDmxToUart() {
     if (!SelectIndex(MustCtl<QComboBox>(w, kStartByte), r.startByte - 1)) error = 1;
     if (!SelectIndex(MustCtl<QComboBox>(w, kSendMode), r.sendMode)) error = 1;
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendInterval));
+    // What the window shows is what the device holds, as far as it can show it.
+    ctx_.MarkSaved(UnsavedChanges::Area::ByteStream);
     if (error == 0) {
       ctx_.SetStatus(ReadSuccessText(SettingsGroup::ByteStream));
       return;

@@ -14,6 +14,11 @@ void SetEditText(QLineEdit* edit, const QString& text) {
     edit->setText(text);
 }
 
+void ReplaceTypedText(QLineEdit* edit, const QString& text) {
+  SetEditText(edit, text);
+  edit->selectAll();
+}
+
 bool SelectIndex(QComboBox* combo, int index) {
   if (index < 0 || index >= combo->count()) return false;
   combo->setCurrentIndex(index);
@@ -22,7 +27,7 @@ bool SelectIndex(QComboBox* combo, int index) {
 
 namespace {
 void ApplyChannelRange(const ChannelRange& r, QLineEdit* total, QLineEdit* range) {
-  if (r.resetText) SetEditText(total, QString::number(r.total));
+  if (r.resetText) ReplaceTypedText(total, QString::number(r.total));
   range->setText(r.rangeText);
 }
 }  // namespace

@@ -13,6 +13,11 @@ namespace dalvo::config {
 // the same as before (a text set by the program counts as a change).
 void SetEditText(QLineEdit* edit, const QString& text);
 
+// Puts the text a change rule chose in place of the typed one (an emptied
+// field's "1"), selected, so the next keys replace it and the field ends with
+// exactly what was typed.
+void ReplaceTypedText(QLineEdit* edit, const QString& text);
+
 // Selects index in a list when the list has it; returns false (and keeps the
 // selection) otherwise. Raises no selection notification.
 bool SelectIndex(QComboBox* combo, int index);

@@ -26,6 +26,9 @@ ModbusMasterUi::ModbusMasterUi(WindowContext& ctx, QObject* parent) : QObject(pa
   QWidget* w = ctx_.window;
   connect(MustCtl<QPushButton>(w, 1115), &QPushButton::clicked, this, &ModbusMasterUi::OnBnClickedSendModbusMaster);
   connect(MustCtl<QPushButton>(w, 1126), &QPushButton::clicked, this, &ModbusMasterUi::OnBnClickedReadModbusMaster);
+  if (ctx_.unsaved)
+    ctx_.unsaved->WatchControls(UnsavedChanges::Area::ModbusMaster, w,
+                                {kSlave, kStartRegister, kCount, kSendMode, kInterval});
 }
 
 QString ModbusMasterUi::IntervalRangeText() {
@@ -68,6 +71,7 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
 
   const Reply reply = WriteModbusRecord(*ctx_.link, modbusMaster_);
   if (!reply.complete()) return;
+  if (WriteAccepted(reply)) ctx_.MarkSaved(UnsavedChanges::Area::ModbusMaster);
   ctx_.SetStatus(ModbusWriteResultText(reply));
 }
 
@@ -90,6 +94,7 @@ void ModbusMasterUi::OnBnClickedReadModbusMaster() {
     // A send mode the list does not have leaves the list as it is.
     if (!SelectIndex(MustCtl<QComboBox>(w, kSendMode), r.sendMode)) error = 1;
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendIntervalMs));
+    ctx_.MarkSaved(UnsavedChanges::Area::ModbusMaster);
     if (error == 0) {
       ctx_.SetStatus(ReadSuccessText(SettingsGroup::Modbus));
       return;

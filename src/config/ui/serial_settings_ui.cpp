@@ -44,6 +44,12 @@ SerialSettingsUi::SerialSettingsUi(WindowContext& ctx, QObject* parent) : QObjec
           &SerialSettingsUi::OnEnChangeRs485Address);
   connect(MustCtl<QLineEdit>(w, kDmxAddress), &QLineEdit::textChanged, this,
           &SerialSettingsUi::OnEnChangeDmxAddress);
+  // 1074 follows the model of the device (its gating), not the user.
+  if (ctx_.unsaved)
+    ctx_.unsaved->WatchControls(UnsavedChanges::Area::SerialSettings, w,
+                                {kDirection, kRs485Address, kBaudRate, kStopBits, kParity, kBaseAddress, kDmxAddress,
+                                 kChannelMode, kRefreshRate, kModbusEnable, kMidiEnable, kSwitchEnable,
+                                 kMasterEnable});
 }
 
 QString SerialSettingsUi::BaseAddressRangeText() {
@@ -84,7 +90,7 @@ void SerialSettingsUi::OnEnChangeRs485Address() {
     std::lock_guard lock(ctx_.state->serialMutex);
     ctx_.state->serialSetting.rs485Address = static_cast<uint8_t>(rule.value);
   }
-  if (rule.resetText) SetEditText(edit, QStringLiteral("1"));
+  if (rule.resetText) ReplaceTypedText(edit, QStringLiteral("1"));
 }
 
 void SerialSettingsUi::OnEnChangeDmxAddress() {
@@ -94,7 +100,7 @@ void SerialSettingsUi::OnEnChangeDmxAddress() {
     std::lock_guard lock(ctx_.state->serialMutex);
     ctx_.state->serialSetting.dmxAddress = rule.value;
   }
-  if (rule.resetText) SetEditText(edit, QStringLiteral("1"));
+  if (rule.resetText) ReplaceTypedText(edit, QStringLiteral("1"));
 }
 
 void SerialSettingsUi::OnBnClickedSendSerial() {
@@ -146,7 +152,10 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
     ctx_.state->serialSetting = record;
     ctx_.state->serialFlags = record.flags;
   }
-  if (WriteAccepted(WriteSerialRecord(*ctx_.link, record))) ctx_.SetStatus(WriteSuccessText(SettingsGroup::Serial));
+  if (WriteAccepted(WriteSerialRecord(*ctx_.link, record))) {
+    ctx_.MarkSaved(UnsavedChanges::Area::SerialSettings);
+    ctx_.SetStatus(WriteSuccessText(SettingsGroup::Serial));
+  }
 }
 
 void SerialSettingsUi::OnBnClickedReadSerial() {
@@ -193,6 +202,7 @@ void SerialSettingsUi::OnBnClickedReadSerial() {
     SetEditText(MustCtl<QLineEdit>(w, kDmxAddress), QString::number(record.dmxAddress + 1));
 
     SelectIndex(MustCtl<QComboBox>(w, kBaudRate), BaudRateIndex(record.baudRate));
+    ctx_.MarkSaved(UnsavedChanges::Area::SerialSettings);
     ctx_.SetStatus(ReadSuccessText(SettingsGroup::Serial));
   }
   if (error != 0)

@@ -35,6 +35,10 @@ SwitchSettingsUi::SwitchSettingsUi(WindowContext& ctx, QObject* parent) : QObjec
   connect(MustCtl<QPushButton>(w, 1060), &QPushButton::clicked, this, &SwitchSettingsUi::OnBnClickedReadSwitch);
   for (int id = 1109; id <= 1114; ++id)
     connect(MustCtl<QComboBox>(w, id), &QComboBox::activated, this, [this, id] { OnCbnSelchangeScene(id); });
+  if (ctx_.unsaved)
+    ctx_.unsaved->WatchControls(UnsavedChanges::Area::SwitchSettings, w,
+                                {1046, 1030, 1031, 1109, 1110, 1047, 1036, 1037, 1111, 1112, 1048, 1038, 1039, 1113,
+                                 1114});
 }
 
 void SwitchSettingsUi::OnBnClickedSendSwitch() {
@@ -51,8 +55,10 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
   }
   if (!ctx_.BusyGuard()) return;
   ctx_.pacing->Pause(50);
-  if (WriteAccepted(WriteSwitchRecord(*ctx_.link, switchSetting_)))
+  if (WriteAccepted(WriteSwitchRecord(*ctx_.link, switchSetting_))) {
+    ctx_.MarkSaved(UnsavedChanges::Area::SwitchSettings);
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::Switch));
+  }
 }
 
 void SwitchSettingsUi::OnBnClickedReadSwitch() {
@@ -81,6 +87,7 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
       else
         error = 1;
     }
+    ctx_.MarkSaved(UnsavedChanges::Area::SwitchSettings);
     if (error == 0) {
       ctx_.SetStatus(ReadSuccessText(SettingsGroup::Switch));
       return;

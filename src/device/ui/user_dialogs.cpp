@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace dalvo {
 
@@ -34,6 +35,28 @@ bool QtUserDialogs::AskYesNo(QWidget* owner, const QString& text, const QString&
 bool QtUserDialogs::AskYesNoDefaultYes(QWidget* owner, const QString& text, const QString& caption) {
   return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+UserDialogs::Unsaved QtUserDialogs::AskSaveDiscardCancel(QWidget* owner, const QString& text,
+                                                         const QString& caption) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                  owner);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: return Unsaved::Save;
+    case QMessageBox::Discard: return Unsaved::Discard;
+    default: return Unsaved::Cancel;
+  }
+}
+
+bool QtUserDialogs::AskReplaceCancel(QWidget* owner, const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Cancel, owner);
+  QPushButton* replace = box.addButton(QCoreApplication::translate("Device", "Replace"), QMessageBox::AcceptRole);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == replace;
 }
 
 QString QtUserDialogs::GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,

@@ -21,6 +21,12 @@ class UserDialogs {
   virtual bool AskYesNoDefaultYes(QWidget* owner, const QString& text, const QString& caption) {
     return AskYesNo(owner, text, caption);
   }
+  // Before unsaved edits are lost: Save, Discard or Cancel (Escape cancels).
+  enum class Unsaved { Save, Discard, Cancel };
+  virtual Unsaved AskSaveDiscardCancel(QWidget* owner, const QString& text, const QString& caption) = 0;
+  // Before unsaved edits are replaced: true for Replace, false for Cancel
+  // (the default button).
+  virtual bool AskReplaceCancel(QWidget* owner, const QString& text, const QString& caption) = 0;
   // File dialogs; an empty result means cancelled. filter is in Qt form
   // ("CmdList (*.ini)"). The save dialog asks before replacing a file.
   virtual QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
@@ -41,6 +47,8 @@ class QtUserDialogs : public UserDialogs {
   void ShowMessage(QWidget* owner, const QString& text, const QString& caption, Icon icon) override;
   bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
   bool AskYesNoDefaultYes(QWidget* owner, const QString& text, const QString& caption) override;
+  Unsaved AskSaveDiscardCancel(QWidget* owner, const QString& text, const QString& caption) override;
+  bool AskReplaceCancel(QWidget* owner, const QString& text, const QString& caption) override;
   QString GetOpenFileName(QWidget* owner, const QString& title, const QString& dir,
                           const QString& filter) override;
   QString GetSaveFileName(QWidget* owner, const QString& title, const QString& dir,

@@ -25,6 +25,10 @@ void WindowContext::PostStatus(const QString& text) const {
   }
 }
 
+void WindowContext::MarkSaved(UnsavedChanges::Area area) const {
+  if (unsaved) unsaved->MarkSaved(area);
+}
+
 void WindowContext::Message(const QString& text) const {
   dialogs->ShowMessage(window, text, StandardCaption(), UserDialogs::Icon::Warning);
 }

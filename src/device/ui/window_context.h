@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "device/ui/unsaved_changes.h"
+
 class QWidget;
 
 namespace dalvo {
@@ -12,6 +14,8 @@ namespace dalvo {
 class DeviceLink;
 class DeviceWorker;
 class Pacing;
+class StatusLineView;
+class UnsavedChanges;
 class UserDialogs;
 struct AppState;
 
@@ -26,6 +30,10 @@ struct WindowContext {
   UserDialogs* dialogs = nullptr;
   Pacing* pacing = nullptr;
   AppState* state = nullptr;
+  // The window's bottom line (progress and Cancel of long jobs, notes) and
+  // what differs from the device or the files; null where a window has none.
+  StatusLineView* statusLine = nullptr;
+  UnsavedChanges* unsaved = nullptr;
 
   // Runs fn on the window thread (queued; safe to call from the worker).
   std::function<void(std::function<void()>)> postToWindow;
@@ -34,6 +42,8 @@ struct WindowContext {
   void SetStatus(const QString& text) const;
   // Posts a status text from any thread.
   void PostStatus(const QString& text) const;
+  // The area now holds what the device or a file holds (nothing without tracking).
+  void MarkSaved(UnsavedChanges::Area area) const;
   // A message box with the standard caption.
   void Message(const QString& text) const;
 

@@ -196,6 +196,78 @@ class CmdListEditorTest : public QObject {
     }
   }
 
+  // Typed with real keys, the interval is checked when the edit is done, not
+  // on the empty text on the way to a new number.
+  void typedIntervalIsCheckedWhenTheEditIsDone() {
+    setRow(1, "01", "", false);
+    clickRow(1);
+    auto typeOver = [this](const QString& digits) {
+      QLineEdit* e = edit(1032);
+      e->setFocus();
+      QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(e, Qt::Key_Backspace);
+      QTest::keyClicks(e, digits);
+    };
+    dialogs_.clear();
+    typeOver("250");
+    QCOMPARE(edit(1032)->text(), QString("250"));
+    QTest::keyClick(edit(1032), Qt::Key_Return);
+    QVERIFY(dialogs_.texts().isEmpty());
+    click(1028);
+    QCOMPARE(row(1)->text(3), QString("250"));
+    QCOMPARE(ui_->table().Get(1).intervalMs, uint16_t{250});
+
+    // Out of range: Enter, focus leaving, or Modify give the message and "10";
+    // Modify then stores nothing.
+    struct {
+      const char* how;
+      const char* typed;
+    } ends[] = {{"enter", "0"}, {"focus", "10001"}, {"modify", "20000"}};
+    for (const auto& c : ends) {
+      dialogs_.clear();
+      typeOver(c.typed);
+      QCOMPARE(edit(1032)->text(), QString(c.typed));
+      QVERIFY(dialogs_.texts().isEmpty());
+      const QString how = c.how;
+      if (how == "enter") QTest::keyClick(edit(1032), Qt::Key_Return);
+      if (how == "focus") edit(1015)->setFocus();
+      if (how == "modify") click(1028);
+      QCOMPARE(edit(1032)->text(), QString("10"));
+      QCOMPARE(dialogs_.texts(), QStringList{kIntervalText});
+      QCOMPARE(row(1)->text(3), QString("250"));
+    }
+  }
+
+  // The keyboard works the list as the mouse does.
+  void arrowKeysOpenTheLineSpaceTicksEnterEdits() {
+    for (int r = 0; r < 6; ++r) setRow(r, Hex(2, r * 16), QString::number(100 + r), false, QStringLiteral("r%1").arg(r));
+    clickRow(0);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(ui_->m_curLine, 4);
+    QCOMPARE(label(1029), QString("5"));
+    QCOMPARE(edit(1023)->text(), row(4)->text(2));
+    QCOMPARE(edit(1032)->text(), QString("104"));
+    QCOMPARE(edit(1015)->text(), QString("r4"));
+    QTest::keyClick(list(), Qt::Key_Up);
+    QCOMPARE(label(1029), QString("4"));
+    QCOMPARE(edit(1015)->text(), QString("r3"));
+
+    // Space ticks the box of the current row and its record at once.
+    QTest::keyClick(list(), Qt::Key_Space);
+    QCOMPARE(row(3)->checkState(0), Qt::Checked);
+    QCOMPARE(ui_->table().Get(3).enabled, uint8_t{1});
+    QTest::keyClick(list(), Qt::Key_Space);
+    QCOMPARE(row(3)->checkState(0), Qt::Unchecked);
+
+    // Enter goes to the command edit; Modify writes the line shown.
+    QTest::keyClick(list(), Qt::Key_Return);
+    QVERIFY(edit(1023)->hasFocus());
+    QTest::keyClicks(edit(1023), " 99");
+    click(1028);
+    QCOMPARE(row(3)->text(2), QString("30 31 99 "));
+    QCOMPARE(row(0)->text(2), Hex(2, 0));
+  }
+
   void modifyStoresTidyTextIntervalAndRemark() {
     clickRow(2);
     QCOMPARE(label(1029), QString("3"));
@@ -342,6 +414,13 @@ class CmdListEditorTest : public QObject {
     setRow(0, "", "", false);
     setRow(9, "99", "9", true, "gone");
     dialogs_.fileAnswers.push_back(dir_.path() + "/list.ini");
+    // The edited lines are named before they are replaced; Cancel keeps them.
+    click(1003);
+    QCOMPARE(dialogs_.questions.size(), size_t{1});
+    QVERIFY2(dialogs_.questions.back().text.startsWith("Command line(s) 1, 10 were edited"),
+             qPrintable(dialogs_.questions.back().text));
+    QCOMPARE(row(9)->text(5), QString("gone"));
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // Replace
     click(1003);
     QCOMPARE(dialogs_.lastDialogTitle, QString("Open CmdList"));
     QCOMPARE(dialogs_.lastDialogDir, folder);
@@ -417,6 +496,7 @@ class CmdListEditorTest : public QObject {
       f.write(content);
     }
     dialogs_.fileAnswers.push_back(path);
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // replace the edited line
     click(1003);
     QCOMPARE(dialogs_.texts().size(), 1);
     QVERIFY2(dialogs_.lastText().startsWith("Import command list failed!"), qPrintable(dialogs_.lastText()));

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/dalvo_dlg.h"
+#include "app/status_line.h"
 #include "cmdlist/cmd_list_file.h"
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "device/frame.h"
@@ -181,6 +182,77 @@ class CmdListTransferTest : public QObject {
     QCOMPARE(sent(CMD_LIST_BEGIN)[0], sent(CMD_LIST_BEGIN)[1]);
   }
 
+  // A device that keeps refusing the begin command ends the burn after five
+  // refusals, with its status; nothing else of the window is held up.
+  void refusedBurnEndsWithTheRefusal() {
+    makeWindow(0x0104);
+    setRow(0, "01", "10", true);
+    device_->RefuseNext(7, 1000);
+    click(1054);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QString("The device refused the command list (status 7): burning list failed!"),
+                              kJobTimeoutMs);
+    QTRY_COMPARE(runState(), uint8_t{0});
+    QCOMPARE(sent(CMD_LIST_BEGIN).size(), size_t{5});
+    QVERIFY(sent(CMD_LIST_WRITE).empty());
+    QTRY_VERIFY(!dlg_->statusLine()->jobRunning());
+    QCOMPARE(dlg_->statusLine()->kind(), StatusLine::Kind::Failure);
+  }
+
+  // Cancel beside the progress ends a running burn and says which lines the
+  // device took.
+  void cancelEndsTheBurnAndNamesTheLinesWritten() {
+    makeWindow(0x0104);
+    for (int r = 0; r < 32; ++r) setRow(r, Hex(2, r), "10", true);
+    dlg_->pacing().setScale(1.0);
+    // From the fourth line on the device stores lines but its answers are
+    // lost (the fourth's answer, not yet read, too): the burn keeps trying
+    // line 4 (for about 20 s at the real pace) until it is cancelled.
+    std::atomic<int> stores{0};
+    device_->SetStoreListener([this, &stores] {
+      if (++stores == 4) device_->DropNext(1000000);
+    });
+    click(1054);
+    StatusLine* line = dlg_->statusLine();
+    QVERIFY(line->jobRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(sent(CMD_LIST_WRITE).size() >= 5, kJobTimeoutMs);
+    dlg_->findChild<QPushButton*>("jobCancel")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QString("Burning cancelled: 3 command line(s) written (1, 2, 3); the others were not."),
+                              kJobTimeoutMs);
+    QTRY_COMPARE(runState(), uint8_t{0});
+    QTRY_VERIFY(!line->jobRunning());
+    device_->SetStoreListener({});
+  }
+
+  // Lines with commands whose box is not ticked never fire: the status line says which.
+  void burnNamesLinesThatAreNotEnabled() {
+    makeWindow(0x0104);
+    setRow(2, "01", "10", false);
+    setRow(4, "02", "10", true);
+    setRow(16, "03", "10", false);
+    click(1054);
+    QCOMPARE(dialogs_.texts(), QStringList{"There are 3 command lines"});
+    QCOMPARE(dlg_->statusLine()->note(), QString("2 line(s) hold commands but are not enabled and never fire: 3, 17"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kBurnOk, kJobTimeoutMs);
+    QTRY_COMPARE(runState(), uint8_t{0});
+    // Burnt, the list holds nothing unsaved: reading it back does not ask.
+    click(1056);
+    QCOMPARE(dialogs_.questions.size(), size_t{0});
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kReadOk, kJobTimeoutMs);
+  }
+
+  // A read-back over edited rows names them and waits for Replace.
+  void readBackAsksBeforeReplacingEditedRows() {
+    makeWindow(0x0104);
+    setRow(5, "AB", "10", true, "mine");
+    click(1056);
+    QCOMPARE(dialogs_.questions.size(), size_t{1});
+    QVERIFY2(dialogs_.questions[0].text.startsWith("Command line(s) 6 were edited"),
+             qPrintable(dialogs_.questions[0].text));
+    QCOMPARE(runState(), uint8_t{0});
+    QVERIFY(sent(CMD_LIST_READ).empty());
+    QCOMPARE(row(5)->text(5), QString("mine"));
+  }
+
   void fullBurnAndReadBackGiveTheSameLines() {
     makeWindow(0x0105);   // limit 52: a read-back answer carries the whole area
     for (int r = 0; r < 31; ++r) {
@@ -209,6 +281,7 @@ class CmdListTransferTest : public QObject {
     // Spoil the list and the records, then read the device back.
     for (int r = 0; r < 32; ++r) setRow(r, "EE", "5", r % 2 == 0, QStringLiteral("note %1").arg(r));
     ui_->table().Assign(CmdLineRecords{});
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // replace the edited rows
     click(1056);
     QTRY_COMPARE_WITH_TIMEOUT(status(), kReadOk, kJobTimeoutMs);
     QTRY_COMPARE(runState(), uint8_t{0});
@@ -267,6 +340,7 @@ class CmdListTransferTest : public QObject {
     for (int i = 0; i < 40; ++i) state.lines[1][5 + i] = 0x5A;
     device_->SetState(state);
     setRow(1, "AA BB", "7", true, "mine");
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // replace the edited rows
     click(1056);
     QTRY_COMPARE_WITH_TIMEOUT(status(), kReadOk, kJobTimeoutMs);
     QTRY_COMPARE(row(0)->text(2), QString("12 34 "));
@@ -396,6 +470,7 @@ class CmdListTransferTest : public QObject {
     dlg_->worker().SetRunState(kRunIdle);
     device_->ClearFaults();
     dialogs_.clear();
+    dialogs_.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // replace the edited rows
     click(1056);
     QCOMPARE(dialogs_.texts(), QStringList{});
     QTRY_COMPARE_WITH_TIMEOUT(status(), kReadOk, kJobTimeoutMs);

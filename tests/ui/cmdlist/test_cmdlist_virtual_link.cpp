@@ -57,6 +57,7 @@ class CmdListVirtualLinkTest : public QObject {
 
     // Empty the list, then read the device's lines back.
     for (int r = 0; r < 32; ++r) ui->WriteRow(r, CmdListRow{});
+    dialogs.unsavedAnswers = {UserDialogs::Unsaved::Discard};   // replace the emptied rows
     click(1056);
     QTRY_COMPARE_WITH_TIMEOUT(status(), QString("Read command list completed!"), 30000);
     QTRY_COMPARE(row(0)->text(2), QString("55 AA 01 ;55 AA 02 "));
