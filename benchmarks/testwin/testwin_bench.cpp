@@ -50,6 +50,8 @@ class SilentDialogs : public UserDialogs {
     std::printf("unexpected message: %s\n", qPrintable(text));
   }
   bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+  Unsaved AskSaveDiscardCancel(QWidget*, const QString&, const QString&) override { return Unsaved::Discard; }
+  bool AskReplaceCancel(QWidget*, const QString&, const QString&) override { return true; }
   QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
   QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 };

@@ -94,6 +94,9 @@ class ShotDialogs : public UserDialogs {
     real_.ShowMessage(owner, text, caption, icon);
   }
   bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
+  // Edits made for a picture are not kept: the window may close, a read may replace them.
+  Unsaved AskSaveDiscardCancel(QWidget*, const QString&, const QString&) override { return Unsaved::Discard; }
+  bool AskReplaceCancel(QWidget*, const QString&, const QString&) override { return true; }
   // The backups offered before an upgrade or a factory reset: not taken.
   bool AskYesNoDefaultYes(QWidget*, const QString&, const QString&) override { return false; }
   QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
