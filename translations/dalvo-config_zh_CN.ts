@@ -2294,6 +2294,38 @@ Import these lines as they are in the file? (No: they keep what the list holds n
         <source>Send this line now</source>
         <translation>立即发送该行</translation>
     </message>
+    <message>
+        <source>line %1 of %2</source>
+        <translation>第 %1/%2 行</translation>
+    </message>
+    <message>
+        <source>Command line(s) %1 were edited and have not been saved or burnt since.<byte value="xd"/>
+%2</source>
+        <translation>指令行 %1 已修改，尚未保存或写入设备。<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Importing a command list replaces them.</source>
+        <translation>导入指令列表将替换这些修改。</translation>
+    </message>
+    <message>
+        <source>Reading the command list from the device replaces them.</source>
+        <translation>从设备读取指令列表将替换这些修改。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) hold commands but are not enabled and never fire: %1</source>
+        <translation>
+            <numerusform>%n 行含有指令但未启用，不会触发：%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Burning command list</source>
+        <translation>正在写入指令列表</translation>
+    </message>
+    <message>
+        <source>Reading command list</source>
+        <translation>正在读取指令列表</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CommandBuilderDialog</name>
@@ -2502,38 +2534,6 @@ Import these lines as they are in the file? (No: they keep what the list holds n
     <message>
         <source>%1 bytes; the line then uses %2 of its %3 command-area bytes.</source>
         <translation>%1 字节；添加后该行占用指令区 %3 字节中的 %2 字节。</translation>
-    </message>
-    <message>
-        <source>line %1 of %2</source>
-        <translation>第 %1/%2 行</translation>
-    </message>
-    <message>
-        <source>Command line(s) %1 were edited and have not been saved or burnt since.<byte value="xd"/>
-%2</source>
-        <translation>指令行 %1 已修改，尚未保存或写入设备。<byte value="xd"/>
-%2</translation>
-    </message>
-    <message>
-        <source>Importing a command list replaces them.</source>
-        <translation>导入指令列表将替换这些修改。</translation>
-    </message>
-    <message>
-        <source>Reading the command list from the device replaces them.</source>
-        <translation>从设备读取指令列表将替换这些修改。</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n line(s) hold commands but are not enabled and never fire: %1</source>
-        <translation>
-            <numerusform>%n 行含有指令但未启用，不会触发：%1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Burning command list</source>
-        <translation>正在写入指令列表</translation>
-    </message>
-    <message>
-        <source>Reading command list</source>
-        <translation>正在读取指令列表</translation>
     </message>
 </context>
 <context>
