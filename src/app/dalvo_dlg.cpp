@@ -78,6 +78,10 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   }
   setCentralWidget(scroll_);
 
+  // The File menu: a configuration prepared without a converter (file mode).
+  auto* file = menuBar()->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+
   // The Device menu: commissioning (backup, restore) and the frame trace; the
   // controllers add their entries to it.
   auto* device = menuBar()->addMenu(tr("&Device"));
