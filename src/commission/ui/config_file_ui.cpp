@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
+#include <QWidget>
 
 #include "commission/ui/backup_ui.h"
 #include "common/visible_text.h"

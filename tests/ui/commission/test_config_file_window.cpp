@@ -76,6 +76,7 @@ class ConfigFileWindowTest : public QObject {
     }
     r.dlg = test::StartWindow(withDevice ? vdev::MakeInProcessTransport(r.device) : vdev::MakeInProcessBus({}),
                               &dialogs_, dir_.path(), 0.05);
+    dialogs_.clear();   // the start-up's read (no converter: "USB device not found!")
     return r;
   }
 
@@ -254,7 +255,7 @@ class ConfigFileWindowTest : public QObject {
     dialogs_.clear();
     r.trigger("compareConfigAction");
     QVERIFY(waitForJob(r));
-    QVERIFY2(dialogs_.lastText().contains(QStringLiteral("SERIAL/RS485Address")), qPrintable(dialogs_.lastText()));
+    QVERIFY2(dialogs_.lastText().contains(QStringLiteral("SERIAL/Rs485Address")), qPrintable(dialogs_.lastText()));
 
     r.trigger("writeConfigAction");
     QVERIFY(waitForJob(r));
@@ -264,7 +265,8 @@ class ConfigFileWindowTest : public QObject {
     QCOMPARE(Bytes(s.switches, 0), Bytes(want.switches));
     QCOMPARE(Bytes(s.dmxToUart, 0), Bytes(want.stream));
     QCOMPARE(s.serial[12], uint8_t{23});
-    QCOMPARE(s.lines[2][0], uint8_t{3});
+    QCOMPARE(s.lines[2][0], uint8_t{1});   // one command
+    QCOMPARE(s.lines[2][4], uint8_t{3});   // of three bytes
     // The window still shows the configuration.
     QVERIFY(r.info().contains(QStringLiteral("not connected")));
 
@@ -273,7 +275,8 @@ class ConfigFileWindowTest : public QObject {
     QVERIFY(waitForJob(r));
     QVERIFY2(dialogs_.lastText().endsWith(QStringLiteral("everything matches.")), qPrintable(dialogs_.lastText()));
 
-    // Leaving file mode goes back to the converter.
+    // Leaving file mode goes back to the converter (the changes were never saved).
+    dialogs_.yesNoAnswers.push_back(true);
     r.trigger("closeConfigAction");
     QVERIFY(r.info().startsWith(QStringLiteral("USB device Connected-OK")));
   }
