@@ -121,7 +121,9 @@ void ByteStreamUi::OnBnClickedSetDmxToUart() {
   ctx_.worker->SetRunState(kRunIdle);
   ctx_.pacing->Pause(50);
   if (!FillRecordFromControls()) return;
-  if (StoreInConfiguration(ctx_, target, SettingsGroup::ByteStream, SettingsRecords{.stream = dmxToUart_})) return;
+  SettingsRecords stored;
+  stored.stream = dmxToUart_;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::ByteStream, stored)) return;
   if (WriteAccepted(WriteStreamRecord(*ctx_.link, dmxToUart_)))
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::ByteStream));
 }

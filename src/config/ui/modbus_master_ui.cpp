@@ -66,7 +66,9 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
   }
   modbusMaster_.sendIntervalMs = static_cast<uint16_t>(interval);
   modbusMaster_.reserved = 0;
-  if (StoreInConfiguration(ctx_, target, SettingsGroup::Modbus, SettingsRecords{.modbus = modbusMaster_})) return;
+  SettingsRecords stored;
+  stored.modbus = modbusMaster_;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::Modbus, stored)) return;
 
   const Reply reply = WriteModbusRecord(*ctx_.link, modbusMaster_);
   if (!reply.complete()) return;

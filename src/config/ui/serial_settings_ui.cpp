@@ -147,7 +147,9 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
     ctx_.state->serialSetting = record;
     ctx_.state->serialFlags = record.flags;
   }
-  if (StoreInConfiguration(ctx_, target, SettingsGroup::Serial, SettingsRecords{.serial = record})) return;
+  SettingsRecords stored;
+  stored.serial = record;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::Serial, stored)) return;
   if (WriteAccepted(WriteSerialRecord(*ctx_.link, record))) ctx_.SetStatus(WriteSuccessText(SettingsGroup::Serial));
 }
 

@@ -52,7 +52,9 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
   }
   if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
-  if (StoreInConfiguration(ctx_, target, SettingsGroup::Switch, SettingsRecords{.switches = switchSetting_})) return;
+  SettingsRecords stored;
+  stored.switches = switchSetting_;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::Switch, stored)) return;
   if (WriteAccepted(WriteSwitchRecord(*ctx_.link, switchSetting_)))
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::Switch));
 }
