@@ -76,7 +76,9 @@ TEST(ConfigDocument, FirmwareVersionsAndModelNames) {
   for (const Case& c : cases) {
     uint16_t word = 0xFFFF;
     EXPECT_EQ(ParseFirmwareVersion(QString::fromLatin1(c.text), &word), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(word, c.word) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(word, c.word) << c.text;
+    }
   }
   EXPECT_EQ(FamilyModelName(QStringLiteral("lumkey-serton")), QStringLiteral("LumKey-SerTon"));
   EXPECT_EQ(FamilyModelName(QStringLiteral("Lum-Ser")), QStringLiteral("Lum-Ser"));
