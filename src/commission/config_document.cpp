@@ -100,6 +100,9 @@ void ConfigDocument::StoreGroup(SettingsGroup group, const config::SettingsRecor
 
 void ConfigDocument::StoreRows(const CmdListRows& rows) {
   backup_.rows = rows;
+  // The byte counts are the list's own (derived from the commands); the file
+  // does not keep them, so neither does the configuration.
+  for (CmdListRow& row : backup_.rows) row.bytes.clear();
   backup_.incompleteLines.clear();
   modified_ = true;
   if (onChange) onChange();

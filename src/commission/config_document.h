@@ -56,7 +56,7 @@ class ConfigDocument : public config::ConfigTarget {
   void StoreGroup(config::SettingsGroup group, const config::SettingsRecords& records) override;
   CmdListRows rows() const override { return backup_.rows; }
   // The lines stored are whole as given: lines the file named as incomplete no
-  // longer are.
+  // longer are. The rows' byte counts are not kept (the file has none).
   void StoreRows(const CmdListRows& rows) override;
 
  private:
