@@ -190,8 +190,9 @@ class ConfigFileWindowTest : public QObject {
 
     // The list: burnt into the configuration (a 40-byte line fits the 52-byte area of 1.5).
     const QString longLine = QStringLiteral("01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 "
-                                            "21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F 30 31 32 33 34 ");
-    r.list()->WriteRow(0, {QStringLiteral("55 AA 01 "), QStringLiteral("20"), QString(), QStringLiteral("fog"), true});
+                                            "21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F 30 31 32 33 34");
+    // (The file keeps a value without its trailing blanks.)
+    r.list()->WriteRow(0, {QStringLiteral("55 AA 01"), QStringLiteral("20"), QString(), QStringLiteral("fog"), true});
     r.list()->WriteRow(5, {longLine, QStringLiteral("10"), QString(), QStringLiteral("long"), false});
     dialogs_.clear();
     r.click(1054);

@@ -105,7 +105,7 @@ TEST(ConfigDocument, StoresMarkChangesAndTheFileReopensEqual) {
   EXPECT_EQ(doc.records().serial.rs485Address, 1);
   EXPECT_TRUE(doc.modified());
   CmdListRows rows;
-  rows[4] = {QStringLiteral("55 AA 01 "), QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("fog"), true};
+  rows[4] = {QStringLiteral("55 AA 01"), QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("fog"), true};
   doc.StoreRows(rows);
   EXPECT_EQ(changes, 2);
 
