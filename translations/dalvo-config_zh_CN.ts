@@ -447,6 +447,18 @@
         <source>HEX holds no bytes to read.</source>
         <translation>HEX 中没有可解读的字节。</translation>
     </message>
+    <message>
+        <source>new: &quot;%1&quot; is not a model of the family</source>
+        <translation>new：“%1”不是本系列的型号</translation>
+    </message>
+    <message>
+        <source>--firmware: &quot;%1&quot; is not a firmware version (1.5, or a version word such as 0x0105)</source>
+        <translation>--firmware：“%1”不是有效的固件版本（1.5，或版本号如 0x0105）</translation>
+    </message>
+    <message>
+        <source>A new configuration for %1 %2 was saved in %3.</source>
+        <translation>%1 %2 的新配置已保存到 %3。</translation>
+    </message>
 </context>
 <context>
     <name>CommandList</name>
@@ -673,6 +685,33 @@
     <message>
         <source>%1 Bytes</source>
         <translation>%1 字节</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigTarget</name>
+    <message>
+        <source>Serial and general settings</source>
+        <translation>串口及通用参数</translation>
+    </message>
+    <message>
+        <source>Switch input settings</source>
+        <translation>开关输入参数</translation>
+    </message>
+    <message>
+        <source>DMX to serial stream settings</source>
+        <translation>DMX 转串口输出数据帧参数</translation>
+    </message>
+    <message>
+        <source>Modbus RTU master settings</source>
+        <translation>Modbus RTU 主站模式参数</translation>
+    </message>
+    <message>
+        <source>%1 stored in the configuration (not sent to a converter).</source>
+        <translation>%1已保存到配置中（未发送到转换器）。</translation>
+    </message>
+    <message>
+        <source>%1 shown from the configuration.</source>
+        <translation>已显示配置中的%1。</translation>
     </message>
 </context>
 <context>
@@ -1234,6 +1273,30 @@ Restore these lines as they are in the file?</source>
     <message>
         <source>reading %1</source>
         <translation>正在读取%1</translation>
+    </message>
+    <message>
+        <source>The comparison with %1 was cancelled.</source>
+        <translation>与 %1 的比较已取消。</translation>
+    </message>
+    <message>
+        <source>Comparing the converter with %1 failed:<byte value="xd"/>
+%2</source>
+        <translation>转换器与 %1 的比较失败：<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>The converter holds the configuration %1: everything matches.</source>
+        <translation>转换器内容与配置 %1 一致：全部相符。</translation>
+    </message>
+    <message>
+        <source>The converter differs from the configuration %1 in %2 values.</source>
+        <translation>转换器与配置 %1 有 %2 个值不同。</translation>
+    </message>
+    <message>
+        <source>The converter differs from the configuration %1:<byte value="xd"/>
+%2</source>
+        <translation>转换器与配置 %1 不同：<byte value="xd"/>
+%2</translation>
     </message>
 </context>
 <context>
@@ -1998,6 +2061,10 @@ Save them before closing? (The command list is saved to a file, settings are sen
 <byte value="xd"/>
 是否在关闭前保存？（指令列表保存到文件，参数发送到设备。）</translation>
     </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>
@@ -2534,6 +2601,113 @@ Import these lines as they are in the file? (No: they keep what the list holds n
     <message>
         <source>%1 bytes; the line then uses %2 of its %3 command-area bytes.</source>
         <translation>%1 字节；添加后该行占用指令区 %3 字节中的 %2 字节。</translation>
+    </message>
+    <message>
+        <source>The command list was stored in the configuration (not sent to a converter).</source>
+        <translation>指令列表已保存到配置中（未发送到转换器）。</translation>
+    </message>
+    <message>
+        <source>The command lines are shown from the configuration.</source>
+        <translation>已显示配置中的指令行。</translation>
+    </message>
+</context>
+<context>
+    <name>dalvo::ConfigFileUi</name>
+    <message>
+        <source>New configuration for...</source>
+        <translation>新建配置（选择型号）...</translation>
+    </message>
+    <message>
+        <source>Open configuration...</source>
+        <translation>打开配置...</translation>
+    </message>
+    <message>
+        <source>Save configuration</source>
+        <translation>保存配置</translation>
+    </message>
+    <message>
+        <source>Save configuration as...</source>
+        <translation>配置另存为...</translation>
+    </message>
+    <message>
+        <source>Write configuration into the converter...</source>
+        <translation>将配置写入转换器...</translation>
+    </message>
+    <message>
+        <source>Compare with the converter...</source>
+        <translation>与转换器比较...</translation>
+    </message>
+    <message>
+        <source>Close configuration</source>
+        <translation>关闭配置</translation>
+    </message>
+    <message>
+        <source>Untitled configuration</source>
+        <translation>未命名配置</translation>
+    </message>
+    <message>
+        <source>The configuration %1 has changes that are not saved.<byte value="xd"/>
+Discard them?</source>
+        <translation>配置 %1 有未保存的更改。<byte value="xd"/>
+是否放弃这些更改？</translation>
+    </message>
+    <message>
+        <source>New configuration</source>
+        <translation>新建配置</translation>
+    </message>
+    <message>
+        <source>The converter model:</source>
+        <translation>转换器型号：</translation>
+    </message>
+    <message>
+        <source>The firmware version (its command lines hold 32 bytes of commands below 1.5, else 52):</source>
+        <translation>固件版本（低于 1.5 时每个指令行可容纳 32 字节指令，否则 52 字节）：</translation>
+    </message>
+    <message>
+        <source>&quot;%1 %2&quot; is not a model and firmware version of the family.</source>
+        <translation>“%1 %2”不是本系列的型号和固件版本。</translation>
+    </message>
+    <message>
+        <source>A new configuration for %1 %2: nothing is sent to a converter until it is written into one.</source>
+        <translation>%1 %2 的新配置：写入转换器之前，不会向转换器发送任何数据。</translation>
+    </message>
+    <message>
+        <source>Open configuration</source>
+        <translation>打开配置</translation>
+    </message>
+    <message>
+        <source>Configuration or device backup (*.ini)</source>
+        <translation>配置或设备备份 (*.ini)</translation>
+    </message>
+    <message>
+        <source>The configuration %1 is open: nothing is sent to a converter until it is written into one.</source>
+        <translation>已打开配置 %1：写入转换器之前，不会向转换器发送任何数据。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+The file names command lines %1 as incomplete.</source>
+        <translation><byte value="xd"/>
+该文件将指令行 %1 标记为不完整。</translation>
+    </message>
+    <message>
+        <source>The configuration was saved in %1</source>
+        <translation>配置已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Configuration (*.ini)</source>
+        <translation>配置 (*.ini)</translation>
+    </message>
+    <message>
+        <source>The configuration is closed: the window works on the converter again. Its fields still show the configuration&apos;s values until they are read from the converter.</source>
+        <translation>配置已关闭：窗口重新对转换器操作。在从转换器读取之前，各字段仍显示配置中的数值。</translation>
+    </message>
+    <message>
+        <source>Configuration: %1<byte value="xd"/>
+Model：%2 %3<byte value="xd"/>
+not connected</source>
+        <translation>配置：%1<byte value="xd"/>
+型号：%2 %3<byte value="xd"/>
+未连接</translation>
     </message>
 </context>
 <context>

@@ -91,6 +91,10 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   setStatusBar(statusLine_);
   unsaved_ = new UnsavedChanges(this);
 
+  // The File menu: a configuration prepared without a converter (file mode).
+  auto* file = menuBar()->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+
   // The Device menu: commissioning (backup, restore) and the frame trace; the
   // controllers add their entries to it.
   auto* device = menuBar()->addMenu(tr("&Device"));

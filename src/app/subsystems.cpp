@@ -7,6 +7,7 @@
 
 #include "cmdlist/ui/cmdlist_ui.h"
 #include "commission/ui/backup_ui.h"
+#include "commission/ui/config_file_ui.h"
 #include "commission/ui/each_unit_ui.h"
 #include "config/ui/byte_stream_ui.h"
 #include "config/ui/modbus_master_ui.h"
@@ -72,19 +73,22 @@ void CDalvoDlg::CreateSubsystems() {
     p->OnBnClickedSendModbusMaster();
   };
 
+  // Each settings group read again, from the device or (file mode) the configuration.
+  const auto readGroups = [s = serialUi, w = switches.get(), b = stream.get(), m = modbus.get()] {
+    s->OnBnClickedReadSerial();
+    w->OnBnClickedReadSwitch();
+    b->OnBnClickedReadDmxToUart();
+    m->OnBnClickedReadModbusMaster();
+  };
   // Whole-device backup and restore (Device menu), offered before a factory
   // reset and before a firmware upgrade. After a restore the window shows what
   // the device holds: the lines with their remarks, and each group read again.
   auto backup = std::make_unique<BackupUi>(
       ctx_, list->jobs(), [list] { return list->ReadRows(); },
-      [this, list, s = serialUi, w = switches.get(), b = stream.get(), m = modbus.get()](const CmdListRows& rows) {
-        for (int r = 0; r < kCmdLineCount; ++r) list->WriteRow(r, rows[static_cast<size_t>(r)]);
-        list->SyncListToRecords(true);
+      [this, list, readGroups](const CmdListRows& rows) {
+        list->ShowRows(rows);
         ctx_.MarkSaved(UnsavedChanges::Area::CommandList);
-        s->OnBnClickedReadSerial();
-        w->OnBnClickedReadSwitch();
-        b->OnBnClickedReadDmxToUart();
-        m->OnBnClickedReadModbusMaster();
+        readGroups();
       },
       [this] { return m_baseDir; }, [this] { return m_settingsDir; }, findChild<QMenu*>(QStringLiteral("deviceMenu")),
       this);
@@ -96,6 +100,24 @@ void CDalvoDlg::CreateSubsystems() {
     return backupUi->offerBeforeUpgrade() &&
            backupUi->OfferBackup(BackupUi::UpgradeQuestionText(), true, std::move(proceed));
   };
+  // File menu: a configuration file edited in place of the device. The groups'
+  // handlers and the list's burn and read consult it as their target.
+  auto configFile = std::make_unique<ConfigFileUi>(
+      ctx_, *backupUi,
+      [list, readGroups] {
+        readGroups();
+        list->OnBnClickedReadCmdList();
+      },
+      [deviceUi] { deviceUi->FindDevice(); }, [this] { return m_baseDir; },
+      findChild<QMenu*>(QStringLiteral("fileMenu")), this);
+  commission::ConfigDocument* document = &configFile->document();
+  serialUi->target = document;
+  switches->target = document;
+  stream->target = document;
+  modbus->target = document;
+  list->target = document;
+  closeGuards_.push_back([p = configFile.get()] { return p->ConfirmClose(); });
+  controllers_.push_back(std::move(configFile));
   controllers_.push_back(std::move(backup));
   // Device > Restore each converter plugged in: the window's own search keeps
   // out of the loop's way while it runs.

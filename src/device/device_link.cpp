@@ -24,6 +24,14 @@ QString DefaultVendorText() { return QStringLiteral("Dalvo Lighting Co., Ltd"); 
 
 QString VisibleDeviceText(const QString& text) { return VisibleText(text); }
 
+uint8_t FirmwareVersionNumber(uint16_t versionRaw) {
+  const unsigned major = versionRaw >> 8u;
+  const unsigned minor = versionRaw & 0xFFu;
+  return static_cast<uint8_t>((major * 10u + minor) & 0xFFu);
+}
+
+uint8_t CmdAreaLimitFor(uint16_t versionRaw) { return FirmwareVersionNumber(versionRaw) < 15 ? 32 : 52; }
+
 uint8_t ModelIndexFromProduct(const QString& product) {
   for (std::size_t i = 0; i < kModelNames.size(); ++i) {
     if (product.compare(QLatin1String(kModelNames[i]), Qt::CaseInsensitive) == 0) {
@@ -148,9 +156,8 @@ FindResult DeviceLink::FindDevice(const std::function<void(uint8_t modelIndex)>&
   // printed as unsigned decimal numbers.
   const unsigned major = candidate->version >> 8;
   const unsigned minor = candidate->version & 0xFFu;
-  const auto versionNumber = static_cast<uint8_t>((major * 10u + minor) & 0xFFu);
-  firmwareVersion_.store(versionNumber);
-  cmdAreaLimit_.store(versionNumber < 15 ? 32 : 52);
+  firmwareVersion_.store(FirmwareVersionNumber(candidate->version));
+  cmdAreaLimit_.store(CmdAreaLimitFor(candidate->version));
   firmwareVersionRaw_.store(candidate->version);
 
   const uint8_t modelIndex = ModelIndexFromProduct(candidate->product);

@@ -195,6 +195,11 @@ class DeviceLink {
   QString pathFilter_;
 };
 
+// The firmware version number (major * 10 + minor, modulo 256) and the
+// command-area limit (32 below version 15, else 52) of a version word.
+uint8_t FirmwareVersionNumber(uint16_t versionRaw);
+uint8_t CmdAreaLimitFor(uint16_t versionRaw);
+
 // Model table: index 1..10 for the product string (ignoring case), 0 for none.
 uint8_t ModelIndexFromProduct(const QString& product);
 const char* ModelName(uint8_t index);   // "Lum-Ser" .. "LumKey-SerTon"; "" for 0

@@ -50,6 +50,14 @@ QString RecordingDialogs::GetSaveFileNameNoOverwritePrompt(QWidget* owner, const
   return GetOpenFileName(owner, title, dir, filter);
 }
 
+QString RecordingDialogs::ChooseItem(QWidget*, const QString&, const QString&, const QStringList& items, int, bool) {
+  lastChoiceItems = items;
+  if (itemAnswers.empty()) return {};
+  QString answer = itemAnswers.front();
+  itemAnswers.pop_front();
+  return answer;
+}
+
 std::vector<ShownMessage> RecordingDialogs::messages() const {
   std::lock_guard lock(mu_);
   return messages_;

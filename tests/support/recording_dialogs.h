@@ -28,6 +28,8 @@ class RecordingDialogs : public UserDialogs {
                           const QString& filter) override;
   QString GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
                                            const QString& filter) override;
+  QString ChooseItem(QWidget* owner, const QString& title, const QString& label, const QStringList& items,
+                     int current, bool editable) override;
 
   // Answers, used in order; an empty queue answers No / cancel.
   std::deque<bool> yesNoAnswers;
@@ -35,6 +37,9 @@ class RecordingDialogs : public UserDialogs {
   // questions take Save or Discard as Replace.
   std::deque<Unsaved> unsavedAnswers;
   std::deque<QString> fileAnswers;
+  // Answers of ChooseItem (an empty queue cancels), and the items last offered.
+  std::deque<QString> itemAnswers;
+  QStringList lastChoiceItems;
 
   std::vector<ShownMessage> messages() const;
   QStringList texts() const;      // texts of the messages, in order

@@ -23,6 +23,7 @@
 #include "cmdlist/cmd_list_jobs.h"
 #include "cmdlist/command_reading.h"
 #include "cmdlist/line_send_job.h"
+#include "commission/config_document.h"
 #include "commission/device_backup.h"
 #include "commission/device_jobs.h"
 #include "commission/each_unit_restore.h"
@@ -107,6 +108,9 @@ constexpr uint32_t kMostSendIntervalMs = 10000;
 // 'send' and 'decode' take the hex text as one argument or as several (joined
 // by blanks): "55 AA 01" or 55 AA 01.
 constexpr int kMostHexArguments = 1024;
+const Option kFirmwareOption{"firmware", "VERSION",
+                             "The firmware version the configuration is for: 1.5 (the default) or a\n"
+                             "                      version word such as 0x0104."};
 
 class CommandLine;
 using Handler = int (CommandLine::*)();
@@ -145,6 +149,7 @@ class CommandLine {
   int Read();
   int Write();
   int Backup();
+  int New();
   int Restore();
   int Verify();
   int Burn();
@@ -226,6 +231,14 @@ const std::vector<Command>& Commands() {
        "device's identity, in the backup file FILE (\"-\": standard output; the result text then goes\n"
        "to standard error).",
        {kDeviceOption, kJsonOption, kTraceOption, kWaitOption}, &CommandLine::Backup},
+      {"new", "MODEL FILE", 2, "Write a new configuration for MODEL into a backup file.",
+       "Writes the configuration that the window's \"New configuration for...\" starts from: the\n"
+       "start values of every settings group and an empty command list, for MODEL (a model of the\n"
+       "family: Lum-Ser, Key-Ser, Key-SerTon, Lum-SerReg, LumKey-SerReg, Lum-SerTonReg,\n"
+       "LumKey-SerTonReg, LumKey-Ser, Lum-SerTon, LumKey-SerTon) and the firmware version of\n"
+       "--firmware, into the backup file FILE (\"-\": standard output). The window opens it, and\n"
+       "restore, verify and --each take it. No converter is needed.",
+       {kFirmwareOption, kJsonOption}, &CommandLine::New},
       {"restore", "FILE", 1, "Write a backup into the device, read back, compare.",
        "Checks the whole backup file FILE (\"-\": standard input) first (nothing is written from a\n"
        "file that does not check), refuses a backup of another model unless --force is given, writes\n"
@@ -550,6 +563,30 @@ int CommandLine::Backup() {
   }
   return out_.Result(tr("The device was saved in %1.").arg(file.shown()),
                      QJsonObject{{QStringLiteral("file"), args_.value(0)}});
+}
+
+int CommandLine::New() {
+  const QString model = commission::FamilyModelName(args_.value(0));
+  const QString tryHelp = QStringLiteral("dalvo-config new --help");
+  if (model.isEmpty())
+    return UsageError(out_, tr("new: \"%1\" is not a model of the family").arg(VisibleText(args_.value(0))), tryHelp);
+  uint16_t version = 0x0105;
+  if (Flag("firmware") && !commission::ParseFirmwareVersion(parser_.value(QStringLiteral("firmware")), &version))
+    return UsageError(out_,
+                      tr("--firmware: \"%1\" is not a firmware version (1.5, or a version word such as 0x0105)")
+                          .arg(VisibleText(parser_.value(QStringLiteral("firmware")))),
+                      tryHelp);
+  FileArgument file(args_.value(1));
+  QString error;
+  if (!file.PrepareWrite(&error)) return out_.Fail(kExitFile, error);
+  if (file.standardStream()) out_.TakeStdout();
+  if (!commission::SaveBackupFile(file.path(), commission::NewConfiguration(model, version), &error))
+    return out_.Fail(kExitFile, file.Shown(error));
+  if (!file.FinishWrite(&error)) return out_.Fail(kExitFile, error);
+  return out_.Result(tr("A new configuration for %1 %2 was saved in %3.").arg(model, VersionText(version), file.shown()),
+                     QJsonObject{{QStringLiteral("file"), args_.value(1)},
+                                 {QStringLiteral("model"), model},
+                                 {QStringLiteral("versionWord"), commission::VersionWordText(version)}});
 }
 
 bool CommandLine::LoadBackupArgument(commission::DeviceBackup* backup, QString* shown, int* code) {

@@ -243,6 +243,11 @@ CmdListRows CmdListUi::ReadRows() const {
   return rows;
 }
 
+void CmdListUi::ShowRows(const CmdListRows& rows) {
+  for (int r = 0; r < kCmdLineCount; ++r) WriteRow(r, rows[static_cast<size_t>(r)]);
+  SyncListToRecords(true);
+}
+
 void CmdListUi::WriteRow(int row, const CmdListRow& content) {
   QTreeWidgetItem* item = m_cmdList->topLevelItem(row);
   if (!item) return;
@@ -269,8 +274,12 @@ void CmdListUi::ShowMessages(const QStringList& messages) const {
   for (const QString& m : messages) ctx_.Message(m);
 }
 
-int CmdListUi::Limit() const { return ctx_.link->cmdAreaLimit(); }
-int CmdListUi::FirmwareVersion() const { return ctx_.link->firmwareVersion(); }
+int CmdListUi::Limit() const {
+  return InFileMode(target) ? CmdAreaLimitFor(target->versionRaw()) : ctx_.link->cmdAreaLimit();
+}
+int CmdListUi::FirmwareVersion() const {
+  return InFileMode(target) ? FirmwareVersionNumber(target->versionRaw()) : ctx_.link->firmwareVersion();
+}
 
 // --- the editor -------------------------------------------------------------
 
@@ -525,15 +534,35 @@ void CmdListUi::OnBnClickedBurnCmdList() {
   }
   ctx_.Message(BurnCountText(lines, leftOut));
   NoteLinesNotEnabled(records);
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
+  if (InFileMode(target)) {
+    // Stored as a burn leaves the device: a line left out for its text holds
+    // no commands.
+    CmdListRows rows = ReadRows();
+    for (int r = 0; r < kCmdLineCount; ++r) {
+      if (records[static_cast<size_t>(r)].cmdCount != 0) continue;
+      rows[static_cast<size_t>(r)].command.clear();
+      rows[static_cast<size_t>(r)].bytes.clear();
+    }
+    target->StoreRows(rows);
+    ctx_.MarkSaved(kListArea);
+    ctx_.SetStatus(tr("The command list was stored in the configuration (not sent to a converter)."));
+    return;
+  }
   burnSnapshot_ = RowsSnapshot();
   jobs_.burnStep = 1;
   BeginListJob(kRunBurnList);
 }
 
 void CmdListUi::OnBnClickedReadCmdList() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   if (!ConfirmReplaceRows(tr("Reading the command list from the device replaces them."))) return;
+  if (InFileMode(target)) {
+    ShowRows(target->rows());
+    ctx_.MarkSaved(kListArea);
+    ctx_.SetStatus(tr("The command lines are shown from the configuration."));
+    return;
+  }
   BeginListJob(kRunReadList);
 }
 

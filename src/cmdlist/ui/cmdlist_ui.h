@@ -21,6 +21,7 @@
 #include "cmdlist/cmd_list.h"
 #include "cmdlist/cmd_list_jobs.h"
 #include "cmdlist/line_send_job.h"
+#include "cmdlist/list_target.h"
 
 class QComboBox;
 class QLabel;
@@ -54,7 +55,13 @@ class CmdListUi : public QObject {
   LineSendJob& sendJob() { return sendJob_; }
   CmdListRows ReadRows() const;
   void WriteRow(int row, const CmdListRow& content);
+  // All 32 rows, then the records rebuilt from them (with the byte counts).
+  void ShowRows(const CmdListRows& rows);
   int m_curLine = 0;
+
+  // Where Burn and Read go in file mode (null: the device only). In file mode
+  // the command-area limit and version number are the configuration's.
+  ListTarget* target = nullptr;
 
   // The folder the list file dialogs open in.
   QString CmdListFolder() const;

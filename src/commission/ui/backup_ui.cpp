@@ -118,8 +118,23 @@ void BackupUi::OnRestoreDevice() {
   if (path.isEmpty()) return;
   commission::DeviceBackup backup;
   if (!LoadForRestore(ctx_, path, &backup)) return;
+  StartRestore(backup, QDir::toNativeSeparators(path), RestoreKind::FromFile);
+}
+
+void BackupUi::WriteConfiguration(const commission::DeviceBackup& backup, const QString& name) {
+  if (!ctx_.BusyGuard()) return;
+  if (!AskIncomplete(ctx_, backup)) return;
+  StartRestore(backup, name, RestoreKind::Configuration);
+}
+
+void BackupUi::CompareConfiguration(const commission::DeviceBackup& backup, const QString& name) {
+  if (!ctx_.BusyGuard()) return;
+  StartRestore(backup, name, RestoreKind::Compare);
+}
+
+void BackupUi::StartRestore(const commission::DeviceBackup& backup, const QString& name, RestoreKind kind) {
   const QString model = ctx_.link->modelName();
-  if (backup.identity.model.compare(model, Qt::CaseInsensitive) != 0) {
+  if (kind != RestoreKind::Compare && backup.identity.model.compare(model, Qt::CaseInsensitive) != 0) {
     const bool anyway = ctx_.dialogs->AskYesNo(
         ctx_.window,
         tr("The backup comes from a %1 (serial %2); this device is a %3. Its settings may not suit this model.\r\n"
@@ -142,9 +157,11 @@ void BackupUi::OnRestoreDevice() {
   {
     std::lock_guard lock(mu_);
     backup_ = backup;
-    path_ = path;
+    path_ = name;
+    restoreKind_ = kind;
   }
-  StartJob(kRunRestore, tr("Writing the device..."), 4 + kCmdLineCount);
+  StartJob(kRunRestore, kind == RestoreKind::Compare ? tr("Reading the device...") : tr("Writing the device..."),
+           4 + kCmdLineCount);
 }
 
 bool BackupUi::LoadForRestore(WindowContext& ctx, const QString& path, commission::DeviceBackup* backup) {
@@ -155,13 +172,17 @@ bool BackupUi::LoadForRestore(WindowContext& ctx, const QString& path, commissio
                              UserDialogs::Icon::Error);
     return false;
   }
-  if (backup->incompleteLines.isEmpty()) return true;
+  return AskIncomplete(ctx, *backup);
+}
+
+bool BackupUi::AskIncomplete(WindowContext& ctx, const commission::DeviceBackup& backup) {
+  if (backup.incompleteLines.isEmpty()) return true;
   return ctx.dialogs->AskYesNo(
       ctx.window,
       tr("The backup names %1 as incomplete: the device it was made from sent only part of their "
          "commands, so the file holds only the commands that came whole.\r\nRestore these lines as they are in "
          "the file?")
-          .arg(CommandLinesText(backup->incompleteLines)),
+          .arg(CommandLinesText(backup.incompleteLines)),
       StandardCaption());
 }
 
@@ -331,12 +352,27 @@ int BackupUi::RestoreJob() {
     return DeviceWorker::kPauseDefault;
   }
   commission::DeviceBackup backup;
+  RestoreKind kind = RestoreKind::FromFile;
   {
     std::lock_guard lock(mu_);
     backup = backup_;
+    kind = restoreKind_;
   }
   QString error;
   QStringList differences;
+  if (kind == RestoreKind::Compare) {
+    const bool ok = jobs_.VerifyDevice(backup, [this] { return JobGoesOn(kRunRestore); }, JobProgress(false),
+                                       &differences, &error);
+    const bool cancelled = !ok && cancel_.load();
+    phase_ = kNone;
+    ctx_.worker->CompareAndSetRunState(kRunRestore, kRunIdle);
+    ctx_.postToWindow([this, token, ok, cancelled, error, differences] {
+      if (token != token_) return;
+      EndJob();
+      ShowComparison(ok, cancelled, error, differences);
+    });
+    return DeviceWorker::kPauseDefault;
+  }
   commission::DeviceBackup readBack;
   const bool ok = jobs_.WriteDevice(backup, [this] { return JobGoesOn(kRunRestore); }, JobProgress(true), &readBack,
                                     &differences, &error);
@@ -350,9 +386,11 @@ int BackupUi::RestoreJob() {
     if (token != token_) return;
     EndJob();
     QString path;
+    bool showResult = true;
     {
       std::lock_guard lock(mu_);
-      path = VisibleText(QDir::toNativeSeparators(path_));
+      path = VisibleText(path_);
+      showResult = restoreKind_ == RestoreKind::FromFile;
     }
     if (cancelled) {
       ctx_.SetStatus(tr("The restore from %1 was cancelled: the device may hold part of the file's values.")
@@ -364,7 +402,8 @@ int BackupUi::RestoreJob() {
                                 StandardCaption(), UserDialogs::Icon::Error);
       return;
     }
-    if (showRows_) showRows_(rows);
+    // Written from the window's configuration: the window keeps showing it.
+    if (showRows_ && showResult) showRows_(rows);
     if (differences.isEmpty() && unverified.isEmpty()) {
       ctx_.SetStatus(tr("The device was restored from %1 and read back: everything matches.").arg(path));
       return;
@@ -383,6 +422,34 @@ int BackupUi::RestoreJob() {
         StandardCaption(), UserDialogs::Icon::Warning);
   });
   return DeviceWorker::kPauseDefault;
+}
+
+void BackupUi::ShowComparison(bool ok, bool cancelled, const QString& error, const QStringList& differences) {
+  QString name;
+  {
+    std::lock_guard lock(mu_);
+    name = VisibleText(path_);
+  }
+  if (cancelled) {
+    ctx_.SetStatus(tr("The comparison with %1 was cancelled.").arg(name));
+    return;
+  }
+  if (!ok) {
+    ctx_.dialogs->ShowMessage(ctx_.window, tr("Comparing the converter with %1 failed:\r\n%2").arg(name, error),
+                              StandardCaption(), UserDialogs::Icon::Error);
+    return;
+  }
+  if (differences.isEmpty()) {
+    const QString text = tr("The converter holds the configuration %1: everything matches.").arg(name);
+    ctx_.SetStatus(text);
+    ctx_.dialogs->ShowMessage(ctx_.window, text, StandardCaption(), UserDialogs::Icon::Information);
+    return;
+  }
+  ctx_.SetStatus(tr("The converter differs from the configuration %1 in %2 values.").arg(name).arg(differences.size()));
+  ctx_.dialogs->ShowMessage(ctx_.window,
+                            tr("The converter differs from the configuration %1:\r\n%2")
+                                .arg(name, differences.join(QStringLiteral("\r\n"))),
+                            StandardCaption(), UserDialogs::Icon::Warning);
 }
 
 }  // namespace dalvo

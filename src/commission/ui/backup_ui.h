@@ -52,6 +52,12 @@ class BackupUi : public QObject {
   // Where a backup (restore false) or a restore is at `position` of
   // `maximum`: "settings group 2 of 4", "command line 5 of 32".
   static QString StepText(bool restore, int position, int maximum);
+  // The configuration open in the window (file mode), named `name`: written
+  // into the converter as a restore does (model check, read-back, compare),
+  // or compared with it (nothing written; the differences in a dialog). The
+  // window keeps showing the configuration.
+  void WriteConfiguration(const commission::DeviceBackup& backup, const QString& name);
+  void CompareConfiguration(const commission::DeviceBackup& backup, const QString& name);
 
   static QString UpgradeQuestionText();
   static QString FactoryResetQuestionText();
@@ -62,6 +68,15 @@ class BackupUi : public QObject {
   void OnOfferBeforeUpgradeToggled(bool on);
 
  private:
+  // What the restore job does with backup_.
+  enum class RestoreKind { FromFile, Configuration, Compare };
+  // Asks about a backup of another model (not for a comparison) and starts
+  // the job; name is shown in its texts.
+  void StartRestore(const commission::DeviceBackup& backup, const QString& name, RestoreKind kind);
+  // The question whether to write lines the backup names as incomplete.
+  static bool AskIncomplete(WindowContext& ctx, const commission::DeviceBackup& backup);
+  // Window side of a comparison's end.
+  void ShowComparison(bool ok, bool cancelled, const QString& error, const QStringList& differences);
   // Backs up into a chosen file; then(true) once it is saved.
   void StartBackup(std::function<void(bool saved)> then);
   void StartJob(uint8_t runState, const QString& title, int maximum);
@@ -99,6 +114,7 @@ class BackupUi : public QObject {
   CmdListRows remarks_;
   commission::DeviceBackup backup_;   // read by the backup job / written by the restore job
   QString path_;
+  RestoreKind restoreKind_ = RestoreKind::FromFile;
   std::function<void(bool)> then_;
   uint64_t requestToken_ = 0;
 };

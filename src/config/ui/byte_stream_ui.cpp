@@ -12,6 +12,7 @@
 #include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
+#include "config/config_target.h"
 #include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
@@ -119,10 +120,13 @@ bool ByteStreamUi::FillRecordFromControls() {
 }
 
 void ByteStreamUi::OnBnClickedSetDmxToUart() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.worker->SetRunState(kRunIdle);
   ctx_.pacing->Pause(50);
   if (!FillRecordFromControls()) return;
+  SettingsRecords stored;
+  stored.stream = dmxToUart_;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::ByteStream, stored)) return;
   if (WriteAccepted(WriteStreamRecord(*ctx_.link, dmxToUart_))) {
     ctx_.MarkSaved(UnsavedChanges::Area::ByteStream);
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::ByteStream));
@@ -130,13 +134,14 @@ void ByteStreamUi::OnBnClickedSetDmxToUart() {
 }
 
 void ByteStreamUi::OnBnClickedReadDmxToUart() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.worker->SetRunState(kRunIdle);
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
-  MyDmxToUart r;
-  int error = ReadStreamRecord(*ctx_.link, &r);
+  SettingsRecords got;
+  int error = ReadGroupFromTarget(target, *ctx_.link, SettingsGroup::ByteStream, &got);
+  const MyDmxToUart r = got.stream;
   if (error == 0) {
     const int headLength = std::min<int>(r.headLength, kHeadField);
     if (r.headLength > kMaxSyncHead) error = 1;
@@ -153,7 +158,7 @@ void ByteStreamUi::OnBnClickedReadDmxToUart() {
     // What the window shows is what the device holds, as far as it can show it.
     ctx_.MarkSaved(UnsavedChanges::Area::ByteStream);
     if (error == 0) {
-      ctx_.SetStatus(ReadSuccessText(SettingsGroup::ByteStream));
+      ctx_.SetStatus(ReadDoneText(target, SettingsGroup::ByteStream));
       return;
     }
   }

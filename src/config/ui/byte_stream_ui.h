@@ -8,11 +8,17 @@
 namespace dalvo {
 
 struct WindowContext;
+namespace config {
+class ConfigTarget;
+}
 
 class ByteStreamUi : public QObject {
   Q_OBJECT
  public:
   explicit ByteStreamUi(WindowContext& ctx, QObject* parent = nullptr);
+
+  // Where Send->Modify and Read Settings go in file mode (null: the device only).
+  config::ConfigTarget* target = nullptr;
 
   const MyDmxToUart& dmxToUart() const { return dmxToUart_; }
 

@@ -4,8 +4,22 @@
 
 #include "config/dmx_to_uart.h"
 #include "device/ui/controls.h"
+#include "device/ui/window_context.h"
 
 namespace dalvo::config {
+
+bool StoreInConfiguration(const WindowContext& ctx, ConfigTarget* target, SettingsGroup group,
+                          const SettingsRecords& records) {
+  if (!dalvo::InFileMode(target)) return false;
+  target->StoreGroup(group, records);
+  // The group's fields now hold what the configuration holds.
+  static constexpr UnsavedChanges::Area kAreas[] = {
+      UnsavedChanges::Area::SerialSettings, UnsavedChanges::Area::SwitchSettings,
+      UnsavedChanges::Area::ByteStream, UnsavedChanges::Area::ModbusMaster};
+  ctx.MarkSaved(kAreas[static_cast<int>(group)]);
+  ctx.SetStatus(StoredInConfigurationText(group));
+  return true;
+}
 
 void SetEditText(QLineEdit* edit, const QString& text) {
   if (edit->text() == text)

@@ -5,9 +5,21 @@
 #include <QString>
 #include <initializer_list>
 
+#include "config/config_target.h"
+
 class QWidget;
 
+namespace dalvo {
+struct WindowContext;
+}
+
 namespace dalvo::config {
+
+// File mode: stores group's record (taken from records) into the configuration
+// and says so in the status field. Outside file mode does nothing and returns
+// false: the caller writes to the device.
+bool StoreInConfiguration(const WindowContext& ctx, ConfigTarget* target, SettingsGroup group,
+                          const SettingsRecords& records);
 
 // Sets an edit's text so that its change handlers run, also when the text is
 // the same as before (a text set by the program counts as a change).

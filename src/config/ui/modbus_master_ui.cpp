@@ -7,6 +7,7 @@
 #include "common/decimal_text.h"
 #include "common/pacing.h"
 #include "config/settings_common.h"
+#include "config/config_target.h"
 #include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/device_link.h"
@@ -36,7 +37,7 @@ QString ModbusMasterUi::IntervalRangeText() {
 }
 
 void ModbusMasterUi::OnBnClickedSendModbusMaster() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
@@ -68,6 +69,9 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
   }
   modbusMaster_.sendIntervalMs = static_cast<uint16_t>(interval);
   modbusMaster_.reserved = 0;
+  SettingsRecords stored;
+  stored.modbus = modbusMaster_;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::Modbus, stored)) return;
 
   const Reply reply = WriteModbusRecord(*ctx_.link, modbusMaster_);
   if (!reply.complete()) return;
@@ -76,12 +80,13 @@ void ModbusMasterUi::OnBnClickedSendModbusMaster() {
 }
 
 void ModbusMasterUi::OnBnClickedReadModbusMaster() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
-  MyModbusMaster r;
-  int error = ReadModbusRecord(*ctx_.link, &r);
+  SettingsRecords got;
+  int error = ReadGroupFromTarget(target, *ctx_.link, SettingsGroup::Modbus, &got);
+  const MyModbusMaster r = got.modbus;
   if (error == 0) {
     SetEditText(MustCtl<QLineEdit>(w, kSlave), QString::number(r.slaveAddress));
     SetEditText(MustCtl<QLineEdit>(w, kStartRegister), QString::number(r.startRegister));
@@ -96,7 +101,7 @@ void ModbusMasterUi::OnBnClickedReadModbusMaster() {
     SetEditText(MustCtl<QLineEdit>(w, kInterval), QString::number(r.sendIntervalMs));
     ctx_.MarkSaved(UnsavedChanges::Area::ModbusMaster);
     if (error == 0) {
-      ctx_.SetStatus(ReadSuccessText(SettingsGroup::Modbus));
+      ctx_.SetStatus(ReadDoneText(target, SettingsGroup::Modbus));
       return;
     }
   }

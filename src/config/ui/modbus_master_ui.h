@@ -7,11 +7,17 @@
 namespace dalvo {
 
 struct WindowContext;
+namespace config {
+class ConfigTarget;
+}
 
 class ModbusMasterUi : public QObject {
   Q_OBJECT
  public:
   explicit ModbusMasterUi(WindowContext& ctx, QObject* parent = nullptr);
+
+  // Where Send->Modify and Read Settings go in file mode (null: the device only).
+  config::ConfigTarget* target = nullptr;
 
   // The values of the last write, as far as its checks got.
   const MyModbusMaster& modbusMaster() const { return modbusMaster_; }

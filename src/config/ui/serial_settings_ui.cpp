@@ -10,6 +10,7 @@
 #include "common/pacing.h"
 #include "config/serial_setting.h"
 #include "config/settings_common.h"
+#include "config/config_target.h"
 #include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
@@ -104,7 +105,7 @@ void SerialSettingsUi::OnEnChangeDmxAddress() {
 }
 
 void SerialSettingsUi::OnBnClickedSendSerial() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
@@ -152,6 +153,9 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
     ctx_.state->serialSetting = record;
     ctx_.state->serialFlags = record.flags;
   }
+  SettingsRecords stored;
+  stored.serial = record;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::Serial, stored)) return;
   if (WriteAccepted(WriteSerialRecord(*ctx_.link, record))) {
     ctx_.MarkSaved(UnsavedChanges::Area::SerialSettings);
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::Serial));
@@ -159,12 +163,13 @@ void SerialSettingsUi::OnBnClickedSendSerial() {
 }
 
 void SerialSettingsUi::OnBnClickedReadSerial() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
-  MySerialSetting record;
-  int error = ReadSerialRecord(*ctx_.link, &record);
+  SettingsRecords got;
+  int error = ReadGroupFromTarget(target, *ctx_.link, SettingsGroup::Serial, &got);
+  MySerialSetting record = got.serial;
   if (error == 0) {
     if (CorrectReadRecord(record)) error = 6;
     const bool dmxOn = record.flags & kFlagDmx;
@@ -203,7 +208,7 @@ void SerialSettingsUi::OnBnClickedReadSerial() {
 
     SelectIndex(MustCtl<QComboBox>(w, kBaudRate), BaudRateIndex(record.baudRate));
     ctx_.MarkSaved(UnsavedChanges::Area::SerialSettings);
-    ctx_.SetStatus(ReadSuccessText(SettingsGroup::Serial));
+    ctx_.SetStatus(ReadDoneText(target, SettingsGroup::Serial));
   }
   if (error != 0)
     ctx_.SetStatus(ReadFailedText(SettingsGroup::Serial, error));

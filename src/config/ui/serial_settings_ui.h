@@ -7,11 +7,17 @@
 namespace dalvo {
 
 struct WindowContext;
+namespace config {
+class ConfigTarget;
+}
 
 class SerialSettingsUi : public QObject {
   Q_OBJECT
  public:
   explicit SerialSettingsUi(WindowContext& ctx, QObject* parent = nullptr);
+
+  // Where Send->Modify and Read Settings go in file mode (null: the device only).
+  config::ConfigTarget* target = nullptr;
 
   // The message shown when edit 1045 holds no number from 0 to 65535.
   static QString BaseAddressRangeText();

@@ -5,6 +5,7 @@
 
 #include "common/pacing.h"
 #include "config/settings_common.h"
+#include "config/config_target.h"
 #include "config/settings_exchange.h"
 #include "config/ui/config_controls.h"
 #include "device/app_state.h"
@@ -53,8 +54,11 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
     e.onCmdLine = static_cast<uint8_t>(MustCtl<QComboBox>(w, c.onCmd)->currentIndex());
     e.offCmdLine = static_cast<uint8_t>(MustCtl<QComboBox>(w, c.offCmd)->currentIndex());
   }
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
+  SettingsRecords stored;
+  stored.switches = switchSetting_;
+  if (StoreInConfiguration(ctx_, target, SettingsGroup::Switch, stored)) return;
   if (WriteAccepted(WriteSwitchRecord(*ctx_.link, switchSetting_))) {
     ctx_.MarkSaved(UnsavedChanges::Area::SwitchSettings);
     ctx_.SetStatus(WriteSuccessText(SettingsGroup::Switch));
@@ -62,13 +66,15 @@ void SwitchSettingsUi::OnBnClickedSendSwitch() {
 }
 
 void SwitchSettingsUi::OnBnClickedReadSwitch() {
-  if (!ctx_.BusyGuard()) return;
+  if (!ctx_.TargetGuard()) return;
   ctx_.pacing->Pause(50);
   QWidget* w = ctx_.window;
 
-  int error = ReadSwitchRecord(*ctx_.link, &switchSetting_);
+  SettingsRecords got;
+  int error = ReadGroupFromTarget(target, *ctx_.link, SettingsGroup::Switch, &got);
   if (error == 0) {
-    const uint16_t version = ctx_.link->firmwareVersionRaw();
+    switchSetting_ = got.switches;
+    const uint16_t version = TargetVersionRaw(target, *ctx_.link);
     for (int k = 0; k < 3; ++k) {
       const SwitchControls& c = kKeys[k];
       const MySwitchEntry& e = switchSetting_.key[k];
@@ -89,7 +95,7 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
     }
     ctx_.MarkSaved(UnsavedChanges::Area::SwitchSettings);
     if (error == 0) {
-      ctx_.SetStatus(ReadSuccessText(SettingsGroup::Switch));
+      ctx_.SetStatus(ReadDoneText(target, SettingsGroup::Switch));
       return;
     }
   }
@@ -99,7 +105,8 @@ void SwitchSettingsUi::OnBnClickedReadSwitch() {
 void SwitchSettingsUi::OnCbnSelchangeScene(int controlId) {
   const int scene = MustCtl<QComboBox>(ctx_.window, controlId)->currentIndex();
   if (scene <= 0) return;
-  if (!ctx_.link->deviceOpen()) return;
+  // In file mode the scene is part of the configuration: nothing goes to a converter.
+  if (ctx_.InFileMode() || !ctx_.link->deviceOpen()) return;
   if (ctx_.worker->runState() != 0) {
     ctx_.Message(BusyText());
     return;

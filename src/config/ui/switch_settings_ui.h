@@ -8,11 +8,17 @@
 namespace dalvo {
 
 struct WindowContext;
+namespace config {
+class ConfigTarget;
+}
 
 class SwitchSettingsUi : public QObject {
   Q_OBJECT
  public:
   explicit SwitchSettingsUi(WindowContext& ctx, QObject* parent = nullptr);
+
+  // Where Send->Modify and Read Settings go in file mode (null: the device only).
+  config::ConfigTarget* target = nullptr;
 
   // The record as last built or read.
   const MySwitchSetting& switchSetting() const { return switchSetting_; }

@@ -72,8 +72,12 @@ bool DeviceUi::RegisterNotifications() {
 
 void DeviceUi::FindDevice() {
   QWidget* window = ctx_.window;
-  const FindResult r = ctx_.link->FindDevice([window](uint8_t index) { ApplyModelFeatures(index, window); });
-  ShowDeviceInfo(window, ctx_.link->deviceOpen() ? ctx_.link->deviceInfo() : tr("USB device not Found!"));
+  // In file mode the gated controls follow the configuration's model, and the
+  // field shows the configuration: the device is opened all the same.
+  const FindResult r = ctx_.link->FindDevice([this, window](uint8_t index) {
+    if (!ctx_.InFileMode()) ApplyModelFeatures(index, window);
+  });
+  ShowLinkInfo(ctx_.link->deviceOpen() ? ctx_.link->deviceInfo() : tr("USB device not Found!"));
   if (r.inaccessible) ctx_.SetStatus(InaccessibleDeviceHint(r.inaccessiblePath));
   // A request made while the device was away starts now.
   if (ctx_.worker) ctx_.worker->Wake();
@@ -200,12 +204,16 @@ void DeviceUi::OnDeviceChange(bool arrived, const QString& path) {
     if (ctx_.state) ctx_.state->RequestFullSend();
     FindDevice();
     if (ctx_.link->deviceOpen() && path.compare(ctx_.link->devicePath(), Qt::CaseInsensitive) == 0) {
-      ShowDeviceInfo(ctx_.window, ctx_.link->deviceInfo());
+      ShowLinkInfo(ctx_.link->deviceInfo());
     }
     if (ctx_.worker) ctx_.worker->Wake();
     return;
   }
-  if (ctx_.link->OnRemoved(path)) ShowDeviceInfo(ctx_.window, tr("USB device disconnected!"));
+  if (ctx_.link->OnRemoved(path)) ShowLinkInfo(tr("USB device disconnected!"));
+}
+
+void DeviceUi::ShowLinkInfo(const QString& text) {
+  if (!ctx_.InFileMode()) ShowDeviceInfo(ctx_.window, text);
 }
 
 }  // namespace dalvo

@@ -78,6 +78,9 @@ class DeviceUi : public QObject {
   void OnDeviceUnreachable(const QString& path, const QString& problem);
 
  private:
+  // Field 1007 for the device, unless the window is in file mode.
+  void ShowLinkInfo(const QString& text);
+
   WindowContext& ctx_;
   std::unique_ptr<DeviceMonitor> monitor_;
   std::function<void()> afterFirstSearch_;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -76,6 +77,13 @@ QString QtUserDialogs::GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QS
                                                         const QString& filter) {
   return QFileDialog::getSaveFileName(owner, title, dir, filter, nullptr,
                                       QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtUserDialogs::ChooseItem(QWidget* owner, const QString& title, const QString& label,
+                                  const QStringList& items, int current, bool editable) {
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(owner, title, label, items, current, editable, &ok);
+  return ok ? chosen : QString();
 }
 
 }  // namespace dalvo

@@ -2,6 +2,7 @@
 // Message boxes and file dialogs go through this interface, so tests can answer
 // them and record what was shown.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -39,6 +40,10 @@ class UserDialogs {
                                                    const QString& filter) {
     return GetSaveFileName(owner, title, dir, filter);
   }
+  // A choice among items, entry `current` preselected; with editable any text
+  // may be typed instead. An empty result means cancelled.
+  virtual QString ChooseItem(QWidget* owner, const QString& title, const QString& label, const QStringList& items,
+                             int current, bool editable) = 0;
 };
 
 // The real dialogs of Qt.
@@ -55,6 +60,8 @@ class QtUserDialogs : public UserDialogs {
                           const QString& filter) override;
   QString GetSaveFileNameNoOverwritePrompt(QWidget* owner, const QString& title, const QString& dir,
                                            const QString& filter) override;
+  QString ChooseItem(QWidget* owner, const QString& title, const QString& label, const QStringList& items,
+                     int current, bool editable) override;
 };
 
 // The standard caption of the tool's message boxes.

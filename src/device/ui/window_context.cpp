@@ -38,6 +38,12 @@ bool WindowContext::BusyGuard() const {
     Message(NoDeviceText());
     return false;
   }
+  return IdleGuard();
+}
+
+bool WindowContext::TargetGuard() const { return InFileMode() ? IdleGuard() : BusyGuard(); }
+
+bool WindowContext::IdleGuard() const {
   if (worker->runState() != 0) {
     Message(BusyText());
     return false;

@@ -51,6 +51,18 @@ struct WindowContext {
   // "Running...!!! Operation not allowed!!!" when the run state is not 0.
   // Returns true when the handler may go on.
   bool BusyGuard() const;
+
+  // File mode: true while the window works on a configuration file in place of
+  // the device (given by the configuration's controller; not given: never).
+  std::function<bool()> fileMode;
+  bool InFileMode() const { return fileMode && fileMode(); }
+  // The guard of a handler that works on the configuration target: in file
+  // mode only the run state counts (nothing goes to a device), else BusyGuard.
+  bool TargetGuard() const;
+
+ private:
+  // "Running...!!! Operation not allowed!!!" when the run state is not 0.
+  bool IdleGuard() const;
 };
 
 }  // namespace dalvo

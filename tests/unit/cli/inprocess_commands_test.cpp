@@ -12,6 +12,8 @@
 #include "app/cli/cli.h"
 #include "device/frame.h"
 #include "support/random_device_state.h"
+#include "commission/config_document.h"
+#include "commission/device_backup.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
 
@@ -224,6 +226,33 @@ class InProcessCommandsTest : public QObject {
       return std::make_unique<NoAccess>(vdev::MakeInProcessBus({master}), [] { std::raise(SIGINT); });
     };
     QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--each", "-q"}, locked), 5);
+  }
+
+  // "new" writes the configuration the window's new one starts from, with no
+  // converter; it is an ordinary backup file that restore and verify take.
+  void newConfigurationIsRestoredAndVerified() {
+    auto unit = Unit("0003");
+    auto bus = [&] { return vdev::MakeInProcessBus({unit}, vdev::BusPaths::NewAtEachArrival); };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.ini"));
+    QCOMPARE(cli::RunCommand({"dalvo-config", "new", "lum-ser", path, "--firmware", "1.4"}, bus), 0);
+    commission::DeviceBackup written;
+    QString error;
+    QVERIFY2(commission::LoadBackupFile(path, &written, &error), qPrintable(error));
+    QCOMPARE(written.identity.model, QStringLiteral("Lum-Ser"));
+    QCOMPARE(written.identity.versionRaw, uint16_t{0x0104});
+    QCOMPARE(written.records.modbus.startRegister, commission::NewConfiguration("Lum-Ser", 0x0104).records.modbus.startRegister);
+
+    QCOMPARE(cli::RunCommand({"dalvo-config", "verify", path, "--wait", "0"}, bus), 10);   // factory state differs
+    QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--wait", "0"}, bus), 0);
+    QCOMPARE(cli::RunCommand({"dalvo-config", "verify", path, "--wait", "0"}, bus), 0);
+    QCOMPARE(unit->state().serial[5], uint8_t{0xC2});   // 115200 baud (the unit came with 9600)
+
+    // A name outside the family, or a version that is none, writes nothing.
+    const QString other = dir.filePath(QStringLiteral("other.ini"));
+    QCOMPARE(cli::RunCommand({"dalvo-config", "new", "Lum-Serial", other}, bus), 2);
+    QCOMPARE(cli::RunCommand({"dalvo-config", "new", "Lum-Ser", other, "--firmware", "1.x"}, bus), 2);
+    QVERIFY(!QFile::exists(other));
   }
 };
 
