@@ -52,6 +52,7 @@ class SilentDialogs : public UserDialogs {
   bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
   Unsaved AskSaveDiscardCancel(QWidget*, const QString&, const QString&) override { return Unsaved::Discard; }
   bool AskReplaceCancel(QWidget*, const QString&, const QString&) override { return true; }
+  QString ChooseItem(QWidget*, const QString&, const QString&, const QStringList&, int, bool) override { return {}; }
   QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
   QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
 };

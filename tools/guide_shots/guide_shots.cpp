@@ -97,6 +97,7 @@ class ShotDialogs : public UserDialogs {
   // Edits made for a picture are not kept: the window may close, a read may replace them.
   Unsaved AskSaveDiscardCancel(QWidget*, const QString&, const QString&) override { return Unsaved::Discard; }
   bool AskReplaceCancel(QWidget*, const QString&, const QString&) override { return true; }
+  QString ChooseItem(QWidget*, const QString&, const QString&, const QStringList&, int, bool) override { return {}; }
   // The backups offered before an upgrade or a factory reset: not taken.
   bool AskYesNoDefaultYes(QWidget*, const QString&, const QString&) override { return false; }
   QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return Next(); }
