@@ -447,6 +447,10 @@
         <source>HEX holds no bytes to read.</source>
         <translation>HEX 中没有可解读的字节。</translation>
     </message>
+    <message>
+        <source>The converter&apos;s loader sent no valid report on the image it received. The converter waits in its upgrade loader: start the upgrade again.</source>
+        <translation>转换器的升级引导程序未对收到的固件返回有效结果。转换器停留在升级引导程序中：请重新开始升级。</translation>
+    </message>
 </context>
 <context>
     <name>CommandList</name>
@@ -953,6 +957,10 @@ SN: </source>
     <message>
         <source>Package error!</source>
         <translation>数据包错误！</translation>
+    </message>
+    <message>
+        <source>The converter did not get ready for the firmware data! Upgrade failed! It waits in its upgrade loader: start the upgrade again.</source>
+        <translation>转换器未准备好接收固件数据，升级失败！转换器停留在升级引导程序中：请重新开始升级。</translation>
     </message>
 </context>
 <context>

@@ -69,12 +69,31 @@ int CmdListJobs::ReadBackRecordBytes(uint8_t lengthByte, int limit) {
   return std::max(kReadBackMinBytes, std::min(carried, most));
 }
 
+JobResult CmdListJobs::result() const {
+  std::lock_guard lock(resultMutex_);
+  return result_;
+}
+
+void CmdListJobs::SetResult(JobResult result) {
+  std::lock_guard lock(resultMutex_);
+  result_ = std::move(result);
+}
+
 int CmdListJobs::BurnCmdList() {
+  SetResult({JobResult::Kind::Stopped, -1, {}});
   // The records as the burn button rebuilt them; edits made while the burn
   // runs cannot change what is being burnt.
   const CmdLineRecords records = table_.Snapshot();
-  BurnRecords(records, burnStep, [this] { return worker_.JobMayContinue(kRunBurnList); },
-              [this](const QString& text) { Status(text); }, {});
+  const Outcome outcome = BurnRecords(records, burnStep, [this] { return worker_.JobMayContinue(kRunBurnList); },
+                                      [this](const QString& text) { Status(text); }, {});
+  if (outcome == Outcome::Done) {
+    SetResult({JobResult::Kind::Succeeded, -1, BurnSuccessText()});
+  } else if (outcome == Outcome::Failed) {
+    // Lines the device refused make the failure a refusal, with its status.
+    const bool refused = lineRefusals.load() > 0;
+    SetResult({refused ? JobResult::Kind::Refused : JobResult::Kind::NoAnswer,
+               refused ? int{refusedStatus.load()} : -1, BurnFailedText()});
+  }
   return DeviceWorker::kPauseDefault;
 }
 
@@ -145,17 +164,20 @@ CmdListJobs::Outcome CmdListJobs::BurnRecords(const CmdLineRecords& records, std
 }
 
 int CmdListJobs::ReadCmdList() {
+  SetResult({JobResult::Kind::Stopped, -1, {}});
   CmdLineRecords records = table_.Snapshot();
   AreaCoverage coverage = WholeAreaCoverage();
   const Outcome outcome = ReadLines(
       &records, [this] { return worker_.JobMayContinue(kRunReadList); },
       [&](int line) { table_.Set(line - 1, records[static_cast<size_t>(line - 1)]); }, &coverage);
   if (outcome == Outcome::Done) {
+    SetResult({JobResult::Kind::Succeeded, -1, ReadCompletedText()});
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
     Status(ReadCompletedText());
     if (reporter_.listRead) reporter_.listRead(table_.Snapshot(), coverage);
     worker_.Pause(kPassPauseMs);
   } else if (outcome == Outcome::Failed) {
+    SetResult({JobResult::Kind::NoAnswer, -1, ReadFailedText()});
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
     Status(ReadFailedText());
     worker_.Pause(1000);

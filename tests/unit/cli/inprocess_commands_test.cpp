@@ -225,6 +225,26 @@ class InProcessCommandsTest : public QObject {
     };
     QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--each", "-q"}, locked), 5);
   }
+
+  // A loader that never reports ready for the data: the command fails with a
+  // communication error and says that the converter waits in its loader.
+  void upgradeWhoseLoaderNeverGetsReadyFails() {
+    auto unit = Unit("0003");
+    vdev::Timing t = unit->timing();
+    t.loaderReadyMs = 600000;
+    unit->SetTiming(t);
+    auto bus = [&] { return vdev::MakeInProcessBus({unit}, vdev::BusPaths::NewAtEachArrival); };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Lum-Ser.kro"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(1000, '\x5A')) == 1000);
+    f.close();
+    QString said;
+    QCOMPARE(RunCapturingErrors({"dalvo-config", "upgrade", path}, bus, &said), 6);
+    QVERIFY2(said.contains("Upgrade failed") && said.contains("loader"), qPrintable(said));
+    QVERIFY2(!said.contains("Check firmware is OK"), qPrintable(said));
+    QCOMPARE(unit->mode(), uint8_t{15});   // left in its loader
+  }
 };
 
 QTEST_GUILESS_MAIN(InProcessCommandsTest)
