@@ -1214,8 +1214,8 @@ Restore these lines as they are in the file?</source>
 <context>
     <name>dalvo::CDalvoDlg</name>
     <message>
-        <source>DMX512+UART+MIDI Command Configuration Tool V1.7</source>
-        <translation>DMX512+串口+MIDI 指令配置工具 V1.7</translation>
+        <source>DMX512+UART+MIDI Command Configuration Tool V%1</source>
+        <translation>DMX512+串口+MIDI 指令配置工具 V%1</translation>
     </message>
     <message>
         <source>&amp;Help</source>
