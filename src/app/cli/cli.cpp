@@ -33,7 +33,7 @@
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
-#include "device/ui/window_context.h"
+#include "device/device_texts.h"
 #include "firmware/firmware_image.h"
 #include "firmware/maintenance.h"
 #include "firmware/upgrade_job.h"

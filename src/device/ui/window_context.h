@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "device/device_texts.h"
+
 class QWidget;
 
 namespace dalvo {
@@ -14,10 +16,6 @@ class DeviceWorker;
 class Pacing;
 class UserDialogs;
 struct AppState;
-
-// The two texts of the busy guard, in the language of the window.
-QString NoDeviceText();  // "USB device not found!"
-QString BusyText();      // "Running...!!! Operation not allowed!!!"
 
 struct WindowContext {
   QWidget* window = nullptr;      // the main window; controls are found in it by id
