@@ -46,8 +46,14 @@ function(dalvo_gtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   dalvo_test_defaults(${name})
   if(DALVO_TEST_PER_CASE)
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${DALVO_CASE_TIMEOUT})
+    # An empty LABELS value would be dropped and take the next word as its value.
+    if(A_LABELS)
+      gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+                           PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${DALVO_CASE_TIMEOUT})
+    else()
+      gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+                           PROPERTIES TIMEOUT ${DALVO_CASE_TIMEOUT})
+    endif()
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${DALVO_PROGRAM_TIMEOUT})
