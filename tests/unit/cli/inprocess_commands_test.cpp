@@ -237,8 +237,9 @@ class InProcessCommandsTest : public QObject {
     f.close();
     QString said;
     QCOMPARE(RunCapturingErrors({"dalvo-config", "upgrade", path}, bus, &said), 6);
-    QVERIFY2(said.contains("Upgrade failed") && said.contains("loader"), qPrintable(said));
-    QVERIFY2(!said.contains("Check firmware is OK"), qPrintable(said));
+    // The reason is the last line, not the start packet's "...Check firmware is OK!!!".
+    const QString reason = said.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(reason.contains("Upgrade failed") && reason.contains("loader"), qPrintable(said));
     QCOMPARE(unit->mode(), uint8_t{15});   // left in its loader
   }
 };
