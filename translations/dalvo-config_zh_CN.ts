@@ -459,6 +459,10 @@
         <source>A new configuration for %1 %2 was saved in %3.</source>
         <translation>%1 %2 的新配置已保存到 %3。</translation>
     </message>
+    <message>
+        <source>The converter&apos;s loader sent no valid report on the image it received. The converter waits in its upgrade loader: start the upgrade again.</source>
+        <translation>转换器的升级引导程序未对收到的固件返回有效结果。转换器停留在升级引导程序中：请重新开始升级。</translation>
+    </message>
 </context>
 <context>
     <name>CommandList</name>
@@ -1011,6 +1015,10 @@ SN: </source>
         <source>Package error!</source>
         <translation>数据包错误！</translation>
     </message>
+    <message>
+        <source>The converter did not get ready for the firmware data! Upgrade failed! It waits in its upgrade loader: start the upgrade again.</source>
+        <translation>转换器未准备好接收固件数据，升级失败！转换器停留在升级引导程序中：请重新开始升级。</translation>
+    </message>
 </context>
 <context>
     <name>FrameTrace</name>
@@ -1340,8 +1348,8 @@ Restore these lines as they are in the file?</source>
 <context>
     <name>dalvo::CDalvoDlg</name>
     <message>
-        <source>DMX512+UART+MIDI Command Configuration Tool V1.7</source>
-        <translation>DMX512+串口+MIDI 指令配置工具 V1.7</translation>
+        <source>DMX512+UART+MIDI Command Configuration Tool V%1</source>
+        <translation>DMX512+串口+MIDI 指令配置工具 V%1</translation>
     </message>
     <message>
         <source>&amp;Help</source>

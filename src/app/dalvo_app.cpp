@@ -158,7 +158,7 @@ int CDalvoApp::Run(int argc, char** argv) {
   // needs a display, and --help, --version and mistakes must work without one
   // (over SSH, in scripts).
   QCoreApplication::setApplicationName(QStringLiteral("dalvo-config"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.7.0"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(DALVO_VERSION));
 
   const QStringList arguments = ProgramArguments(argc, argv);
   if (cli::IsCommandLine(arguments)) {

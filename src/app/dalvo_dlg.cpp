@@ -35,7 +35,8 @@
 namespace dalvo {
 
 QString MainWindowTitle() {
-  return CDalvoDlg::tr("DMX512+UART+MIDI Command Configuration Tool V1.7") + QStringLiteral("   ") +
+  return CDalvoDlg::tr("DMX512+UART+MIDI Command Configuration Tool V%1").arg(QStringLiteral(DALVO_VERSION_SHORT)) +
+         QStringLiteral("   ") +
          QStringLiteral(DALVO_HOMEPAGE);
 }
 

@@ -83,7 +83,18 @@ int CmdListJobs::ReadBackRecordBytes(uint8_t lengthByte, int limit) {
   return std::max(kReadBackMinBytes, std::min(carried, most));
 }
 
+JobResult CmdListJobs::result() const {
+  std::lock_guard lock(resultMutex_);
+  return result_;
+}
+
+void CmdListJobs::SetResult(JobResult result) {
+  std::lock_guard lock(resultMutex_);
+  result_ = std::move(result);
+}
+
 int CmdListJobs::BurnCmdList() {
+  SetResult({JobResult::Kind::Stopped, -1, {}});
   // The records as the burn button rebuilt them; edits made while the burn
   // runs cannot change what is being burnt.
   const CmdLineRecords records = table_.Snapshot();
@@ -98,11 +109,20 @@ int CmdListJobs::BurnCmdList() {
                                         written.push_back(line);
                                         if (jobReports_.lineDone) jobReports_.lineDone(line);
                                       });
-  if (outcome == Outcome::Stopped && cancel.load()) {
-    Status(BurnCancelledText(written));
-  } else if ((outcome == Outcome::Stopped && beginRefusals.load() >= kMostBeginRefusals) ||
-             (outcome == Outcome::Failed && lineRefusals.load() > 0)) {
-    Status(RefusedText(refusedStatus.load()));
+  const bool beginRefused = outcome == Outcome::Stopped && beginRefusals.load() >= kMostBeginRefusals;
+  if (outcome == Outcome::Done) {
+    SetResult({JobResult::Kind::Succeeded, -1, BurnSuccessText()});
+  } else if (outcome == Outcome::Stopped && cancel.load()) {
+    const QString text = BurnCancelledText(written);
+    Status(text);
+    SetResult({JobResult::Kind::Stopped, -1, text});
+  } else if (beginRefused || (outcome == Outcome::Failed && lineRefusals.load() > 0)) {
+    // Refused begin commands or lines make the failure a refusal, with its status.
+    const QString text = RefusedText(refusedStatus.load());
+    Status(text);
+    SetResult({JobResult::Kind::Refused, int{refusedStatus.load()}, text});
+  } else if (outcome == Outcome::Failed) {
+    SetResult({JobResult::Kind::NoAnswer, -1, BurnFailedText()});
   }
   if (jobReports_.jobEnded) jobReports_.jobEnded(outcome == Outcome::Done);
   return DeviceWorker::kPauseDefault;
@@ -175,6 +195,7 @@ CmdListJobs::Outcome CmdListJobs::BurnRecords(const CmdLineRecords& records, std
 }
 
 int CmdListJobs::ReadCmdList() {
+  SetResult({JobResult::Kind::Stopped, -1, {}});
   CmdLineRecords records = table_.Snapshot();
   AreaCoverage coverage = WholeAreaCoverage();
   const Outcome outcome = ReadLines(
@@ -185,11 +206,13 @@ int CmdListJobs::ReadCmdList() {
       },
       &coverage);
   if (outcome == Outcome::Done) {
+    SetResult({JobResult::Kind::Succeeded, -1, ReadCompletedText()});
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
     Status(ReadCompletedText());
     if (reporter_.listRead) reporter_.listRead(table_.Snapshot(), coverage);
     worker_.Pause(kPassPauseMs);
   } else if (outcome == Outcome::Failed) {
+    SetResult({JobResult::Kind::NoAnswer, -1, ReadFailedText()});
     worker_.CompareAndSetRunState(kRunReadList, kRunIdle);
     Status(ReadFailedText());
     worker_.Pause(1000);

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "cmdlist/cmd_list.h"
+#include "device/job_result.h"
 
 namespace dalvo {
 
@@ -58,6 +60,9 @@ class CmdListJobs {
   // begin commands or when it failed on refused lines.
   int BurnCmdList();
   int ReadCmdList();
+  // How the last burn or read-back ended (kind Stopped while one runs). Read
+  // it after the job has returned.
+  JobResult result() const;
 
   // The steps of the jobs, for callers of their own (the whole-device backup
   // and restore): they run on the calling thread, pace with the worker's
@@ -95,6 +100,7 @@ class CmdListJobs {
 
  private:
   void Status(const QString& text) const;
+  void SetResult(JobResult result);
   int Limit() const;
 
   DeviceLink& link_;
@@ -102,6 +108,8 @@ class CmdListJobs {
   CmdLineTable& table_;
   Reporter reporter_;
   JobReports jobReports_;
+  mutable std::mutex resultMutex_;
+  JobResult result_;
 };
 
 }  // namespace dalvo

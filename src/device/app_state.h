@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace dalvo {
 
@@ -38,6 +39,8 @@ struct AppState {
   std::atomic<uint8_t> dmxReceive{0};      // bit 0: the test window watches received DMX
   std::atomic<uint16_t> lastChanged{0};    // index of the channel a fader set last
   std::atomic<uint8_t> changeCount{0};     // fader changes not yet sent (stays at 255)
+  // Channels changed by a fader and not yet sent, one bit per channel.
+  std::array<std::atomic<uint64_t>, 8> changedChannels{};
   std::atomic<uint8_t> fullSendPending{0}; // send the whole image again ...
   std::atomic<uint16_t> chunkIndex{0};     // ... from this chunk (0..8) on
   std::atomic<uint8_t> fillValue{0};
@@ -71,6 +74,23 @@ struct AppState {
     while (c < 255 && !changeCount.compare_exchange_weak(c, static_cast<uint8_t>(c + 1))) {
     }
   }
+  // A fader set channel index (0..511): it is the last changed one, it waits
+  // to be sent, and one more change is counted. Call after writing the value.
+  void NoteFaderChange(uint16_t index) {
+    lastChanged = index;
+    changedChannels[index / 64u].fetch_or(uint64_t{1} << (index % 64u));
+    CountChange();
+  }
+  // The worker takes the channels changed since it last took them, in order.
+  std::vector<uint16_t> TakeChangedChannels() {
+    std::vector<uint16_t> out;
+    for (std::size_t w = 0; w < changedChannels.size(); ++w) {
+      const uint64_t bits = changedChannels[w].exchange(0);
+      for (unsigned b = 0; b < 64; ++b)
+        if (bits & (uint64_t{1} << b)) out.push_back(static_cast<uint16_t>(w * 64 + b));
+    }
+    return out;
+  }
   // The worker takes changes to send: 3 or more become 1, fewer go down by one.
   // Returns false when nothing was pending.
   bool TakeChange() {
@@ -85,6 +105,7 @@ struct AppState {
     for (auto& v : dmx) v = 0;
     lastChanged = 0;
     changeCount = 0;
+    for (auto& bits : changedChannels) bits = 0;
     {
       std::lock_guard lock(fullSendMutex_);
       fullSendPending = 0;

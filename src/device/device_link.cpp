@@ -207,21 +207,41 @@ bool DeviceLink::OnRemoved(const QString& path) {
 }
 
 int DeviceLink::AddOpenListener(std::function<void(bool open)> fn) {
+  auto listener = std::make_shared<OpenListener>();
+  listener->fn = std::move(fn);
   std::lock_guard lock(listenerMutex_);
-  openListeners_.emplace_back(++nextListenerId_, std::move(fn));
-  return nextListenerId_;
+  listener->id = ++nextListenerId_;
+  openListeners_.push_back(listener);
+  return listener->id;
 }
 
 void DeviceLink::RemoveOpenListener(int id) {
-  std::lock_guard lock(listenerMutex_);
-  std::erase_if(openListeners_, [id](const auto& l) { return l.first == id; });
+  std::shared_ptr<OpenListener> removed;
+  {
+    std::lock_guard lock(listenerMutex_);
+    const auto it = std::find_if(openListeners_.begin(), openListeners_.end(),
+                                 [id](const auto& l) { return l->id == id; });
+    if (it == openListeners_.end()) return;
+    removed = *it;
+    openListeners_.erase(it);
+  }
+  // Waits for a call of it that runs on another thread; from inside its own
+  // call the lock is taken again at once.
+  std::lock_guard call(removed->callMutex);
+  removed->removed = true;
 }
 
 void DeviceLink::SetOpen(bool open) {
   if (deviceOpen_.exchange(open) == open) return;
-  // Held while the listeners run: a listener being removed waits for them.
-  std::lock_guard lock(listenerMutex_);
-  for (const auto& [id, fn] : openListeners_) fn(open);
+  std::vector<std::shared_ptr<OpenListener>> listeners;
+  {
+    std::lock_guard lock(listenerMutex_);
+    listeners = openListeners_;
+  }
+  for (const auto& l : listeners) {
+    std::lock_guard call(l->callMutex);
+    if (!l->removed) l->fn(open);
+  }
 }
 
 void DeviceLink::Close() {

@@ -67,7 +67,9 @@ class DeviceLink {
   bool deviceOpen() const { return deviceOpen_.load(); }
   // fn runs each time the device-open flag changes, on the thread that changes
   // it (a search, a removal or Close), with the new value. Returns an id for
-  // RemoveOpenListener; after that returns, fn is not running and never runs.
+  // RemoveOpenListener; after that returns, fn is not running and never runs
+  // (unless the removal comes from fn itself, which then finishes). A listener
+  // may add and remove listeners.
   int AddOpenListener(std::function<void(bool open)> fn);
   void RemoveOpenListener(int id);
   uint8_t cmdAreaLimit() const { return cmdAreaLimit_.load(); }       // 32 or 52
@@ -181,8 +183,17 @@ class DeviceLink {
   std::function<void(const QString&)> traceFailureCallback_;
 
   void SetOpen(bool open);
+  // A listener runs under its own lock, never under listenerMutex_, so that it
+  // may add or remove listeners. The lock is recursive: a listener may remove
+  // itself while it runs.
+  struct OpenListener {
+    int id = 0;
+    std::function<void(bool)> fn;
+    std::recursive_mutex callMutex;
+    bool removed = false;   // guarded by callMutex
+  };
   std::mutex listenerMutex_;
-  std::vector<std::pair<int, std::function<void(bool)>>> openListeners_;
+  std::vector<std::shared_ptr<OpenListener>> openListeners_;
   int nextListenerId_ = 0;
 
   mutable std::mutex stateMutex_;

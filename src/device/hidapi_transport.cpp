@@ -3,8 +3,8 @@
 
 #include <QtGlobal>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 #include "device/frame.h"
 #include "device/transports.h"
@@ -49,40 +49,45 @@ class HidapiTransport : public HidTransport {
   }
 
   bool Open(const QString& path) override {
-    std::unique_lock lock(mu_);
-    CloseLocked();
     const QByteArray p = path.toLocal8Bit();
-    device_ = hid_open_path(p.constData());
-    return device_ != nullptr;
+    Close();
+    hid_device* opened = hid_open_path(p.constData());
+    if (opened == nullptr) return false;
+    std::lock_guard lock(mu_);
+    device_ = std::shared_ptr<hid_device>(opened, hid_close);
+    return true;
   }
 
+  // hidapi has no write with a time-out, and a device that stops taking
+  // reports stalls hid_write until the system gives up. Closing must not wait
+  // for that (it runs on the window thread): each read or write holds its own
+  // reference to the handle, and the handle is closed when the last one ends.
   void Close() override {
-    // Waits for a read or write in flight (at most its timeout) before the
-    // handle goes away.
-    std::unique_lock lock(mu_);
-    CloseLocked();
+    std::shared_ptr<hid_device> closing;
+    std::lock_guard lock(mu_);
+    closing.swap(device_);
   }
 
   bool IsOpen() const override {
-    std::shared_lock lock(mu_);
+    std::lock_guard lock(mu_);
     return device_ != nullptr;
   }
 
   bool Write(const uint8_t* report, int /*timeoutMs*/) override {
-    std::shared_lock lock(mu_);
-    if (device_ == nullptr) return false;
+    const std::shared_ptr<hid_device> device = Handle();
+    if (device == nullptr) return false;
     // Report id 0 first; hidapi hands it to the system, which strips it for a
     // device without numbered reports.
-    return hid_write(device_, report, kReportSize) == kReportSize;
+    return hid_write(device.get(), report, kReportSize) == kReportSize;
   }
 
   int Read(uint8_t* report, int timeoutMs) override {
-    std::shared_lock lock(mu_);
-    if (device_ == nullptr) return 0;
+    const std::shared_ptr<hid_device> device = Handle();
+    if (device == nullptr) return 0;
     // hidapi delivers the report without its id byte (0); put it back so that
     // a whole report is 65 bytes as the link expects.
     uint8_t buffer[kFrameSize];
-    const int n = hid_read_timeout(device_, buffer, kFrameSize, timeoutMs);
+    const int n = hid_read_timeout(device.get(), buffer, kFrameSize, timeoutMs);
     if (n <= 0) return 0;
     report[0] = 0;
     std::memcpy(report + 1, buffer, static_cast<std::size_t>(n));
@@ -90,13 +95,13 @@ class HidapiTransport : public HidTransport {
   }
 
  private:
-  void CloseLocked() {
-    if (device_ != nullptr) hid_close(device_);
-    device_ = nullptr;
+  std::shared_ptr<hid_device> Handle() const {
+    std::lock_guard lock(mu_);
+    return device_;
   }
 
-  mutable std::shared_mutex mu_;
-  hid_device* device_ = nullptr;
+  mutable std::mutex mu_;
+  std::shared_ptr<hid_device> device_;
 };
 
 }  // namespace

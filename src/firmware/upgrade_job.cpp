@@ -66,6 +66,22 @@ QString UpgradeJob::CheckFailedText() {
   return QCoreApplication::translate("Firmware", "Check APP error! Please perform the upgrade again!");
 }
 
+QString UpgradeJob::NotReadyText() {
+  return QCoreApplication::translate(
+      "Firmware", "The converter did not get ready for the firmware data! Upgrade failed! It waits in its upgrade "
+                  "loader: start the upgrade again.");
+}
+
+JobResult UpgradeJob::result() const {
+  std::lock_guard lock(resultMutex_);
+  return result_;
+}
+
+void UpgradeJob::SetResult(JobResult::Kind kind, const QString& text, int deviceStatus) {
+  std::lock_guard lock(resultMutex_);
+  result_ = JobResult{kind, deviceStatus, text};
+}
+
 void UpgradeJob::Status(const QString& text) const {
   if (reporter_.status) reporter_.status(text);
 }
@@ -108,6 +124,7 @@ int UpgradeJob::RunUpgrade() {
     std::lock_guard lock(imageMutex_);
     image = image_;
   }
+  SetResult(JobResult::Kind::Stopped, {});
   if (!image) {
     worker_.upgradeStep = kUpgradeNone;
     return DeviceWorker::kPauseDefault;
@@ -121,12 +138,17 @@ int UpgradeJob::RunUpgrade() {
   uint32_t dataOffset = kHeaderSize;
   uint8_t failures = 0;
   uint8_t lastLength = 0;
+  bool nameRefused = false;   // the last try of the start packet was refused for its name
 
   // A failure in the start or header step; too many end the transfer.
   auto startHeaderFailure = [&] {
     ++failures;
     if (failures > kStartHeaderLimit) {
       Status(TimeoutText());
+      if (nameRefused)
+        SetResult(JobResult::Kind::Refused, NameMismatchText(), kNameMismatch);
+      else
+        SetResult(JobResult::Kind::NoAnswer, TimeoutText());
       step = kUpgradeNone;
     }
   };
@@ -135,6 +157,7 @@ int UpgradeJob::RunUpgrade() {
     if (failures > kDataLimit) {
       step = kUpgradeNone;
       Status(TimeoutText());
+      SetResult(JobResult::Kind::NoAnswer, TimeoutText());
       Wait(500);
     } else {
       ++failures;
@@ -142,6 +165,15 @@ int UpgradeJob::RunUpgrade() {
   };
   // The bar counts header pieces and data packets together.
   auto showDataProgress = [&] { Position(kHeaderPieces + upgradePacketNo.load()); };
+  // The loader rejected the image it received.
+  auto checkFailed = [&] {
+    step = kUpgradeNone;
+    const QString text = CheckFailedText() + QStringLiteral("AppSize=%1").arg(dataOffset);
+    Status(text);
+    SetResult(JobResult::Kind::Refused, text, kCheckFailed);
+    Position(0);
+    Wait(1000);
+  };
 
   // After the last data packet: the loader checks the image and reports by
   // itself; that report decides.
@@ -155,18 +187,16 @@ int UpgradeJob::RunUpgrade() {
       Wait(500);
     } else if (reply.valid() && reply.status() == kCheckFailed) {
       // The loader rejected the image it received: say so, not just that a report came.
-      step = kUpgradeNone;
-      Status(CheckFailedText() +
-             QStringLiteral("AppSize=%1").arg(dataOffset));
-      Position(0);
-      Wait(1000);
+      checkFailed();
     } else if (reply.complete()) {
       step = kUpgradeNone;
       Status(QStringLiteral("DataLength==65"));
+      SetResult(JobResult::Kind::Unconfirmed, QStringLiteral("DataLength==65"));
       Wait(500);
     } else {
       step = kUpgradeNone;
       Status(QStringLiteral("DataLength!=65"));
+      SetResult(JobResult::Kind::Unconfirmed, QStringLiteral("DataLength!=65"));
     }
   };
   auto finalCheck = [&] {
@@ -189,6 +219,7 @@ int UpgradeJob::RunUpgrade() {
         upgradePacketNo = 0;
         Position(0);
         const Reply reply = link_.Request(CMD_UPGRADE_START, StartPayload(size, image->nameBytes), kAttempts, mayContinue);
+        nameRefused = reply.valid() && reply.status() == kNameMismatch;
         if (reply.valid() && reply.status() == kAccepted) {
           Status(QCoreApplication::translate("Firmware", "...Check firmware is OK!!!"));
           step = kUpgradeHeader;
@@ -230,7 +261,14 @@ int UpgradeJob::RunUpgrade() {
           Status(QCoreApplication::translate("Firmware", "Updating firmware..., Please ensure stable USB power!!"));
           Wait(2000);
         } else {
+          // Without its ready report the loader takes no data: the transfer
+          // ends, and the converter stays in its loader until it is upgraded.
+          // (A reset, the worker's stop or a removal ended the wait: nothing to say.)
           step = kUpgradeNone;
+          if (mayContinue()) {
+            Status(NotReadyText());
+            SetResult(JobResult::Kind::NoAnswer, NotReadyText());
+          }
         }
         break;
       }
@@ -276,15 +314,12 @@ int UpgradeJob::RunUpgrade() {
           case kFinished:
             step = kUpgradeNone;
             Status(AutoRestartText());
+            SetResult(JobResult::Kind::Succeeded, AutoRestartText(), kFinished);
             Position(0);
             Wait(1000);
             break;
           case kCheckFailed:
-            step = kUpgradeNone;
-            Status(CheckFailedText() +
-                   QStringLiteral("AppSize=%1").arg(dataOffset));
-            Position(0);
-            Wait(1000);
+            checkFailed();
             break;
           case kPacketError: {
             Status(QCoreApplication::translate("Firmware", "Package error!"));
@@ -317,6 +352,7 @@ int UpgradeJob::RunUpgrade() {
       }
       case kUpgradeFinished:
         Status(SuccessText());
+        SetResult(JobResult::Kind::Succeeded, SuccessText(), kFinished);
         step = kUpgradeNone;
         break;
       default:
@@ -328,7 +364,10 @@ int UpgradeJob::RunUpgrade() {
     if (!goOn) {
       // Once the loader has reported a good image the upgrade has succeeded,
       // even when the device restarts into it (and leaves the bus) right away.
-      if (step.load() == kUpgradeFinished) Status(SuccessText());
+      if (step.load() == kUpgradeFinished) {
+        Status(SuccessText());
+        SetResult(JobResult::Kind::Succeeded, SuccessText(), kFinished);
+      }
       step = kUpgradeNone;
       return DeviceWorker::kPauseDefault;
     }

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+#include "device/job_result.h"
+
 namespace dalvo {
 
 class DeviceLink;
@@ -56,6 +58,9 @@ class UpgradeJob {
 
   // The transfer; runs until it ends and returns the worker's usual pause.
   int RunUpgrade();
+  // How the last transfer ended (kind Stopped while one runs, until it ends
+  // otherwise). Read it after the job has returned.
+  JobResult result() const;
 
   // Sequence number of the next data packet (and count of header pieces in step 2).
   std::atomic<uint16_t> upgradePacketNo{0};
@@ -73,6 +78,8 @@ class UpgradeJob {
   static QString AutoRestartText();    // "Upgrade successful! It will auto restart and run!"
   static QString NameMismatchText();   // the loader refused the file name
   static QString CheckFailedText();    // the start of the text of an image that failed its check
+  // The loader never said it was ready for the data: the converter stays in it.
+  static QString NotReadyText();
 
  private:
   struct Image {
@@ -80,6 +87,7 @@ class UpgradeJob {
     QByteArray nameBytes;
   };
   void Status(const QString& text) const;
+  void SetResult(JobResult::Kind kind, const QString& text, int deviceStatus = -1);
   void Range(int maximum) const;
   void Position(int position) const;
   bool Wait(int ms);   // a pause that a reset or the worker's stop cuts short
@@ -94,6 +102,8 @@ class UpgradeJob {
   Reporter reporter_;
   std::mutex imageMutex_;
   std::shared_ptr<const Image> image_;
+  mutable std::mutex resultMutex_;
+  JobResult result_;
 };
 
 }  // namespace dalvo

@@ -82,8 +82,20 @@ int LiveDmxJobs::LiveOutputPass() {
   // Nothing pending: sleep until a fader change, a request or a new run state
   // wakes the worker; the change then goes out at once.
   if (!state_.TakeChange()) return DeviceWorker::kPauseUntilWoken;
-  // The channel moved last, with the value it holds now.
-  SendDmxChunk(1, state_.lastChanged.load());
+  // Every channel changed since the last pass, with the value it holds now:
+  // each frame covers the changed channels within 57 from its first one (a
+  // frame may carry unchanged channels between them, with their values).
+  // When none is waiting (the repeat of a burst), the channel moved last.
+  std::vector<uint16_t> changed = state_.TakeChangedChannels();
+  if (changed.empty()) changed.push_back(state_.lastChanged.load());
+  for (std::size_t i = 0; i < changed.size();) {
+    const int first = changed[i];
+    std::size_t j = i;
+    while (j + 1 < changed.size() && changed[j + 1] < first + kDmxChunkChannels) ++j;
+    if (i > 0) worker_.Pause(kPauseAfterChunk);
+    SendDmxChunk(changed[j] - first + 1, first);
+    i = j + 1;
+  }
   return kPauseAfterChange;
 }
 

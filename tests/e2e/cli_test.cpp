@@ -687,6 +687,7 @@ class CommandLineTest : public QObject {
                {"upgrade", WriteFile(dir, "Lum-Ser.kro", image), "--device", device.deviceOption()});
     QVERIFY(tool.waitForStarted(10000));
     QVERIFY2(device.WaitForTrace("in  CMD_UPGRADE_DATA", 5, 60000), qPrintable(device.Trace().right(2000)));
+    const int disconnects = device.TraceCount("tool disconnected");
 #if defined(Q_OS_UNIX)
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
 #endif
@@ -694,11 +695,10 @@ class CommandLineTest : public QObject {
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 130);
     QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains("Interrupted"));
-    // The transfer stopped: nothing more arrives once the trace has caught up.
-    QTest::qWait(1000);
+    // The transfer stopped: the device has read everything the tool sent
+    // once it sees the tool's connection end.
+    QVERIFY2(device.WaitForTrace("tool disconnected", disconnects + 1, 30000), qPrintable(device.Trace().right(2000)));
     const int sent = device.TraceCount("in  CMD_UPGRADE_DATA");
-    QTest::qWait(1000);
-    QCOMPARE(device.TraceCount("in  CMD_UPGRADE_DATA"), sent);
     QVERIFY2(sent < 200, qPrintable(QString::number(sent)));
   }
 };

@@ -22,6 +22,7 @@
 #include "device/ui/controls.h"
 #include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 using dalvo::e2e::DeviceProgram;
@@ -36,14 +37,10 @@ struct Window {
   QString error;
 
   explicit Window(const QString& deviceOption) {
-    DlgOptions o;
-    o.transport = MakeTransportFromOption(deviceOption, &error);
-    if (!o.transport) return;
-    o.dialogs = &dialogs;
-    o.pacingScale = 1.0;   // real read waits over a real socket between processes
-    o.baseDir = dir.path();
-    dlg = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg->Startup();
+    auto transport = MakeTransportFromOption(deviceOption, &error);
+    if (!transport) return;
+    // Real read waits over a real socket between processes.
+    dlg = test::StartWindow(std::move(transport), &dialogs, dir.path(), 1.0);
   }
   QString Status() const { return Ctl<QPlainTextEdit>(dlg.get(), 1000)->toPlainText(); }
   QString Info() const { return Ctl<QPlainTextEdit>(dlg.get(), 1007)->toPlainText(); }
@@ -108,7 +105,7 @@ class EndToEndTest : public QObject {
     for (const bool display : {true, false}) {
       const char* where = display ? "" : ", no display";
       QTest::addRow("help%s", where) << QStringList{"--help"} << 0 << "--device" << "" << display;
-      QTest::addRow("version%s", where) << QStringList{"--version"} << 0 << "dalvo-config 1.7.0" << "" << display;
+      QTest::addRow("version%s", where) << QStringList{"--version"} << 0 << "dalvo-config " DALVO_VERSION << "" << display;
       QTest::addRow("unknown option%s", where) << QStringList{"--frobnicate"} << 2 << "" << "frobnicate" << display;
       QTest::addRow("bad device%s", where) << QStringList{"--device", "usb:1"} << 2 << "" << "--device" << display;
       QTest::addRow("device without port%s", where)
@@ -128,7 +125,7 @@ class EndToEndTest : public QObject {
 #endif
       // Qt's own options stay Qt's.
       QTest::addRow("qt option%s", where)
-          << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config 1.7.0" << ""
+          << QStringList{"-platform", "offscreen", "--style=fusion", "--version"} << 0 << "dalvo-config " DALVO_VERSION << ""
           << display;
     }
   }

@@ -34,7 +34,7 @@
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
-#include "device/ui/window_context.h"
+#include "device/device_texts.h"
 #include "firmware/firmware_image.h"
 #include "firmware/maintenance.h"
 #include "firmware/upgrade_job.h"
@@ -873,8 +873,9 @@ int CommandLine::Burn() {
   });
   session_.setProgress(nullptr);
   view.Finish();
-  if (end == Session::JobEnd::Done && session_.lastStatus() == CmdListJobs::BurnSuccessText())
-    return out_.Result(CmdListJobs::BurnSuccessText(), QJsonObject{{QStringLiteral("lines"), lines}});
+  const JobResult result = jobs.result();
+  if (end == Session::JobEnd::Done && result.succeeded())
+    return out_.Result(result.text, QJsonObject{{QStringLiteral("lines"), lines}});
   if (end != Session::JobEnd::Interrupted && end != Session::JobEnd::DeviceGone && session_.link().deviceOpen() &&
       (jobs.lineRefusals.load() > 0 || jobs.beginRefusals.load() >= CmdListJobs::kMostBeginRefusals))
     return out_.Fail(kExitRefused, CmdListJobs::RefusedText(jobs.refusedStatus.load()));
@@ -893,7 +894,7 @@ int CommandLine::ReadList() {
   session_.setProgress(nullptr);
   view.Finish();
   const auto records = session_.readBack();
-  if (end != Session::JobEnd::Done || !records || session_.lastStatus() != CmdListJobs::ReadCompletedText())
+  if (end != Session::JobEnd::Done || !records || !session_.lists().result().succeeded())
     return FailAfterJob(end, CmdListJobs::ReadFailedText());
   CmdListRows rows;
   QStringList messages;
@@ -957,28 +958,32 @@ int CommandLine::Upgrade() {
   view.Finish();
   if (end == Session::JobEnd::Interrupted) return Interrupted();
 
-  const QString autoRestart = UpgradeJob::AutoRestartText();
-  const QString mismatch = UpgradeJob::NameMismatchText();
-  const QString checkFailed = UpgradeJob::CheckFailedText();
-  const QStringList& said = session_.statuses();
-  const bool succeeded = said.contains(UpgradeJob::SuccessText()) || said.contains(autoRestart);
-  if (end == Session::JobEnd::Done && succeeded) {
+  const JobResult result = session_.upgrade().result();
+  if (end == Session::JobEnd::Done && result.succeeded()) {
     // The device restarts into the new firmware: wait for it to come back.
     // It may have left already while the job showed its last texts.
     const bool back = session_.WaitUntil(
         [&] { return session_.leftAfterGoodImage() && session_.link().deviceOpen(); }, kRestartBackMs);
     if (cli::Interrupted()) return Interrupted();
     if (!back) out_.Note(tr("The device has not come back from its restart within %1 s.").arg(kRestartBackMs / 1000));
-    return out_.Result(said.contains(autoRestart) ? autoRestart : UpgradeJob::SuccessText());
+    return out_.Result(result.text);
   }
-  // The device's refusals: an image for another model, an image that fails its check.
-  for (const QString& s : said) {
-    if (s == mismatch) return out_.Fail(kExitRefused, s);
-    if (s.startsWith(checkFailed)) return out_.Fail(kExitRefused, s);
+  switch (result.kind) {
+    case JobResult::Kind::Refused:   // an image for another model, an image that fails its check
+      return out_.Fail(kExitRefused, result.text);
+    case JobResult::Kind::Unconfirmed:   // no verdict of the loader on the image ("DataLength==65", "...!=65")
+      return out_.Fail(kExitCommunication, tr("The converter's loader sent no valid report on the image it received. "
+                                              "The converter waits in its upgrade loader: start the upgrade again."));
+    case JobResult::Kind::NoAnswer:
+      if (end == Session::JobEnd::Done && session_.link().deviceOpen())
+        return out_.Fail(kExitCommunication, result.text);
+      break;
+    default:
+      break;
   }
   if (end == Session::JobEnd::TimedOut || end == Session::JobEnd::DeviceGone)
     return out_.Fail(kExitCommunication, tr("The device did not come back in its upgrade loader."));
-  return FailAfterJob(end, session_.lastStatus().isEmpty() ? UpgradeJob::TimeoutText() : session_.lastStatus());
+  return FailAfterJob(end, result.text.isEmpty() ? UpgradeJob::TimeoutText() : result.text);
 }
 
 int CommandLine::Reset() {

@@ -23,8 +23,7 @@
 #include "device/device_monitor.h"
 #include "device/device_worker.h"
 #include "device/transports.h"
-#include "device/ui/device_ui.h"
-#include "device/ui/window_context.h"
+#include "device/device_texts.h"
 #include "firmware/upgrade_job.h"
 
 namespace dalvo::cli {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "device/device_texts.h"
+
 class QActionGroup;
 class QMenu;
 
@@ -22,10 +24,6 @@ void ApplyModelFeatures(uint8_t modelIndex, QWidget* window);
 
 // Field 1007 (window thread).
 void ShowDeviceInfo(QWidget* window, const QString& text);
-
-// The status text shown when a device of the family is present but cannot be
-// opened (on Linux: no access to its hidraw node).
-QString InaccessibleDeviceHint(const QString& path);
 
 class DeviceUi : public QObject {
   Q_OBJECT

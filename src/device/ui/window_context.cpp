@@ -10,9 +10,6 @@
 
 namespace dalvo {
 
-QString NoDeviceText() { return QCoreApplication::translate("Device", "USB device not found!"); }
-QString BusyText() { return QCoreApplication::translate("Device", "Running...!!! Operation not allowed!!!"); }
-
 void WindowContext::SetStatus(const QString& text) const {
   // The device texts end lines with "\r\n"; the field shows them as line breaks.
   if (auto* e = Ctl<QPlainTextEdit>(window, 1000)) e->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "device/ui/unsaved_changes.h"
+#include "device/device_texts.h"
 
 class QWidget;
 
@@ -18,10 +19,6 @@ class StatusLineView;
 class UnsavedChanges;
 class UserDialogs;
 struct AppState;
-
-// The two texts of the busy guard, in the language of the window.
-QString NoDeviceText();  // "USB device not found!"
-QString BusyText();      // "Running...!!! Operation not allowed!!!"
 
 struct WindowContext {
   QWidget* window = nullptr;      // the main window; controls are found in it by id

@@ -397,8 +397,7 @@ void CDialigTest::OnVScroll(int faderIndex, int position) {
   }
   const auto v = static_cast<uint8_t>(kFaderMax - position);
   s.dmx[static_cast<std::size_t>(index)] = v;
-  s.lastChanged = static_cast<uint16_t>(index);
-  s.CountChange();
+  s.NoteFaderChange(static_cast<uint16_t>(index));
   m_valLabel[static_cast<std::size_t>(faderIndex)]->setText(QString::number(v));
   ctx_.worker->Wake();   // the change goes out on the worker's next pass, at once
 }

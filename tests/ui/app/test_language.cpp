@@ -18,6 +18,7 @@
 #include "support/recording_dialogs.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -25,14 +26,7 @@ namespace {
 
 std::unique_ptr<CDalvoDlg> MakeWindow(const QString& baseDir, test::RecordingDialogs& dialogs,
                                       std::unique_ptr<HidTransport> transport) {
-  DlgOptions o;
-  o.dialogs = &dialogs;
-  o.pacingScale = 0.05;
-  o.baseDir = baseDir;
-  o.transport = std::move(transport);
-  auto dlg = std::make_unique<CDalvoDlg>(std::move(o));
-  dlg->Startup();
-  return dlg;
+  return test::StartWindow(std::move(transport), &dialogs, baseDir);
 }
 
 QStringList GroupTitles(QWidget* w) {

@@ -25,6 +25,7 @@
 #include "common/ansi_codec.h"
 #include "device/ui/controls.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -32,13 +33,7 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<CDalvoDlg> MakeWindow(const QString& baseDir, test::RecordingDialogs& dialogs) {
-    DlgOptions o;
-    o.dialogs = &dialogs;
-    o.pacingScale = 0.05;
-    o.baseDir = baseDir;
-    auto dlg = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg->Startup();
-    return dlg;
+    return test::StartWindow(nullptr, &dialogs, baseDir);
   }
   static QString Edit(QWidget* w, int id) { return Ctl<QLineEdit>(w, id)->text(); }
   static QString ComboText(QWidget* w, int id) { return Ctl<QComboBox>(w, id)->currentText(); }
@@ -52,7 +47,9 @@ class MainWindowTest : public QObject {
     auto dlg = MakeWindow(dir.path(), dialogs);
     QWidget* w = dlg.get();
 
-    QCOMPARE(dlg->windowTitle().left(51), QStringLiteral("DMX512+UART+MIDI Command Configuration Tool V1.7   "));
+    QVERIFY2(dlg->windowTitle().startsWith(
+                 QStringLiteral("DMX512+UART+MIDI Command Configuration Tool V" DALVO_VERSION_SHORT "   ")),
+             qPrintable(dlg->windowTitle()));
     const struct { int id; const char* text; } combos[] = {
         {1020, "RS485/232--To->DMX512"}, {1022, "115200"}, {1043, "1"}, {1044, "None"},
         {1030, "Cmd Line 1"}, {1031, "NO Cmd"}, {1036, "Cmd Line 2"}, {1037, "NO Cmd"},

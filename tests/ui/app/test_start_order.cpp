@@ -11,12 +11,10 @@
 #include "support/recording_dialogs.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-#endif
 
 namespace {
 
@@ -52,12 +50,7 @@ class StartOrderTest : public QObject {
   test::RecordingDialogs dialogs_;
 
   std::unique_ptr<CDalvoDlg> makeWindow(std::shared_ptr<vdev::VirtualDevice> device) {
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(std::move(device));
-    o.dialogs = &dialogs_;
-    o.pacingScale = 0.05;
-    o.baseDir = dir_.path();
-    return std::make_unique<CDalvoDlg>(std::move(o));
+    return test::MakeWindow(vdev::MakeInProcessTransport(std::move(device)), &dialogs_, dir_.path());
   }
 
  private slots:

@@ -21,14 +21,6 @@
 
 using namespace dalvo;
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer: when QtTest tears down its watchdog
-// thread, the join happens inside uninstrumented Qt and the sanitizer reports
-// the teardown as a race. Accesses made by uninstrumented libraries are left
-// out; our own code (instrumented) is checked in full.
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-#endif
-
 namespace {
 
 constexpr int kJobTimeoutMs = 30000;

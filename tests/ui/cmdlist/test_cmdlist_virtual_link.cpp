@@ -16,12 +16,6 @@
 
 using namespace dalvo;
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer: the teardown of QtTest's watchdog
-// thread happens inside uninstrumented Qt and would be reported as a race.
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-#endif
-
 class CmdListVirtualLinkTest : public QObject {
   Q_OBJECT
 

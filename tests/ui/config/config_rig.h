@@ -20,6 +20,7 @@
 #include "support/recording_dialogs.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
+#include "support/test_window.h"
 
 namespace dalvo::test {
 
@@ -71,19 +72,16 @@ class RewritingTransport : public HidTransport {
 struct ConfigRig {
   explicit ConfigRig(bool withDevice = true, vdev::Identity identity = {}) {
     device = std::make_shared<vdev::VirtualDevice>(identity);
-    DlgOptions o;
+    std::unique_ptr<HidTransport> transport;
     if (withDevice) {
       auto t = std::make_unique<RewritingTransport>(vdev::MakeInProcessTransport(device));
       rewriter = t.get();
-      o.transport = std::move(t);
+      transport = std::move(t);
     } else {
-      o.transport = vdev::MakeInProcessTransport(device);
+      transport = vdev::MakeInProcessTransport(device);
       device->Unplug();
     }
-    o.dialogs = &dialogs;
-    o.pacingScale = 0.05;
-    o.baseDir = dir.path();
-    dlg = std::make_unique<CDalvoDlg>(std::move(o));
+    dlg = test::MakeWindow(std::move(transport), &dialogs, dir.path());
     serial = Controller<SerialSettingsUi>();
     switches = Controller<SwitchSettingsUi>();
     stream = Controller<ByteStreamUi>();

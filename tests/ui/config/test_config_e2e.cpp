@@ -12,6 +12,7 @@
 #include "device/ui/controls.h"
 #include "support/e2e/device_program.h"
 #include "support/recording_dialogs.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -19,13 +20,8 @@ class ConfigEndToEndTest : public QObject {
   Q_OBJECT
 
   static std::unique_ptr<CDalvoDlg> Window(quint16 port, test::RecordingDialogs& dialogs, const QString& dir) {
-    DlgOptions o;
-    o.transport = MakeTcpTransport(QStringLiteral("127.0.0.1"), port);
-    o.dialogs = &dialogs;
-    o.pacingScale = 1.0;   // real read waits over a real socket
-    o.baseDir = dir;
-    auto dlg = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg->Startup();
+    // Real read waits over a real socket.
+    auto dlg = test::StartWindow(MakeTcpTransport(QStringLiteral("127.0.0.1"), port), &dialogs, dir, 1.0);
     // The link connects on its own thread; the start-up's search and settings
     // read follow when its first attempt has ended, on the notification that
     // is on its way by then.

@@ -7,6 +7,7 @@
 #include "config/dmx_to_uart.h"
 #include "config_rig.h"
 #include "device/device_worker.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 using dalvo::test::ConfigRig;
@@ -87,13 +88,8 @@ class ConfigGroupsTest : public QObject {
     device->SetState(s);
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(device);
-    o.dialogs = &dialogs;
-    o.pacingScale = 0.05;
-    o.baseDir = dir.path();
-    CDalvoDlg dlg(std::move(o));
-    dlg.Startup();
+    auto window = test::StartWindow(vdev::MakeInProcessTransport(device), &dialogs, dir.path());
+    CDalvoDlg& dlg = *window;
     QCOMPARE(MustCtl<QPlainTextEdit>(&dlg, 1000)->toPlainText(), QStringLiteral("Successfully read serial port parameters!"));
     QCOMPARE(MustCtl<QComboBox>(&dlg, 1022)->currentText(), QStringLiteral("19200"));
     QCOMPARE(MustCtl<QComboBox>(&dlg, 1020)->currentIndex(), 1);
@@ -109,13 +105,8 @@ class ConfigGroupsTest : public QObject {
     device->Unplug();
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(device);
-    o.dialogs = &dialogs;
-    o.pacingScale = 0.05;
-    o.baseDir = dir.path();
-    CDalvoDlg dlg(std::move(o));
-    dlg.Startup();
+    auto window = test::StartWindow(vdev::MakeInProcessTransport(device), &dialogs, dir.path());
+    CDalvoDlg& dlg = *window;
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("USB device not found!")});
     QCOMPARE(MustCtl<QComboBox>(&dlg, 1022)->currentText(), QStringLiteral("115200"));
     QCOMPARE(MustCtl<QLineEdit>(&dlg, 1057)->text(), QStringLiteral("Ch1-->Ch16"));

@@ -24,6 +24,7 @@
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/tcp_server.h"
 #include "virtualdevice/virtual_device.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -41,12 +42,8 @@ struct Rig {
     vdev::Timing timing;
     timing.offBusMs = 0;   // a restarted device stays on the bus in these tests
     device = std::make_shared<vdev::VirtualDevice>(id, timing);
-    DlgOptions o;
-    o.transport = transport ? std::move(transport) : vdev::MakeInProcessTransport(device);
-    o.dialogs = &dialogs;
-    o.pacingScale = scale;
-    o.baseDir = dir.path();
-    dlg = std::make_unique<CDalvoDlg>(std::move(o));
+    dlg = test::MakeWindow(transport ? std::move(transport) : vdev::MakeInProcessTransport(device), &dialogs,
+                           dir.path(), scale);
   }
   void Start() {
     dlg->Startup();
@@ -259,12 +256,9 @@ class DeviceWindowTest : public QObject {
 
     test::RecordingDialogs dialogs;
     QTemporaryDir dir;
-    DlgOptions o;
-    o.transport = MakeTcpTransport(QStringLiteral("127.0.0.1"), port);
-    o.dialogs = &dialogs;
-    o.pacingScale = 1.0;   // real read waits over a real socket
-    o.baseDir = dir.path();
-    CDalvoDlg dlg(std::move(o));
+    // Real read waits over a real socket.
+    auto window = test::MakeWindow(MakeTcpTransport(QStringLiteral("127.0.0.1"), port), &dialogs, dir.path(), 1.0);
+    CDalvoDlg& dlg = *window;
     auto info = [&] { return Ctl<QPlainTextEdit>(&dlg, 1007)->toPlainText(); };
     auto status = [&] { return Ctl<QPlainTextEdit>(&dlg, 1000)->toPlainText(); };
     dlg.Startup();

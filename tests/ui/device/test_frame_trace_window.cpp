@@ -16,6 +16,7 @@
 #include "support/recording_dialogs.h"
 #include "virtualdevice/inprocess_transport.h"
 #include "virtualdevice/virtual_device.h"
+#include "support/test_window.h"
 
 using namespace dalvo;
 
@@ -28,14 +29,8 @@ struct Rig {
   std::unique_ptr<CDalvoDlg> dlg;
 
   explicit Rig(std::unique_ptr<FrameTrace> trace = nullptr) {
-    DlgOptions o;
-    o.transport = vdev::MakeInProcessTransport(device);
-    o.dialogs = &dialogs;
-    o.pacingScale = 0.05;
-    o.baseDir = dir.path();
-    o.trace = std::move(trace);
-    dlg = std::make_unique<CDalvoDlg>(std::move(o));
-    dlg->Startup();
+    dlg = test::StartWindow(vdev::MakeInProcessTransport(device), &dialogs, dir.path(), test::kTestPace,
+                            std::move(trace));
   }
   QMenu* menu() const { return dlg->findChild<QMenu*>(QStringLiteral("deviceMenu")); }
   QAction* action() const { return dlg->findChild<QAction*>(QStringLiteral("frameTraceAction")); }

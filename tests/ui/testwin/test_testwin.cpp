@@ -31,13 +31,6 @@
 
 using namespace dalvo;
 
-#if defined(__SANITIZE_THREAD__)
-// Qt is not built with ThreadSanitizer: accesses made by uninstrumented Qt are
-// left out (the teardown of QtTest's watchdog thread would be reported); our
-// own code is checked in full.
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-#endif
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -420,6 +413,20 @@ class TestWindowTest : public QObject {
     QTest::qWait(kQuietMs);
     const Bytes last{0x31, 4, 0x00, 0x00, 0x01, 30};
     QCOMPARE(frames(CMD_DMX_WRITE), (std::vector<Bytes>{last, last}));
+  }
+
+  // Two faders moved before the worker's next pass: both channels reach the device.
+  void twoFadersMovedWithinOnePassBothReachTheDevice() {
+    open();
+    dlg_->worker().SetRunState(kRunIdle);
+    QTest::qWait(kQuietMs);
+    device_->clearReceived();
+    tw()->fader(0)->setValue(255 - 11);
+    tw()->fader(5)->setValue(255 - 66);
+    dlg_->worker().SetRunState(kRunLiveOutput);
+    QTRY_COMPARE(state().changeCount.load(), uint8_t{0});
+    QTRY_COMPARE(int(device_->dmxOutput()[0]), 11);
+    QTRY_COMPARE(int(device_->dmxOutput()[5]), 66);
   }
 
   void deviceArrivalSendsTheWholeImageAgain() {

@@ -19,10 +19,6 @@
 
 using namespace dalvo;
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-#endif
-
 namespace {
 
 std::shared_ptr<vdev::VirtualDevice> Unit(const char* serial) {
@@ -253,6 +249,27 @@ class InProcessCommandsTest : public QObject {
     QCOMPARE(cli::RunCommand({"dalvo-config", "new", "Lum-Serial", other}, bus), 2);
     QCOMPARE(cli::RunCommand({"dalvo-config", "new", "Lum-Ser", other, "--firmware", "1.x"}, bus), 2);
     QVERIFY(!QFile::exists(other));
+  }
+
+  // A loader that never reports ready for the data: the command fails with a
+  // communication error and says that the converter waits in its loader.
+  void upgradeWhoseLoaderNeverGetsReadyFails() {
+    auto unit = Unit("0003");
+    vdev::Timing t = unit->timing();
+    t.loaderReadyMs = 600000;
+    unit->SetTiming(t);
+    auto bus = [&] { return vdev::MakeInProcessBus({unit}, vdev::BusPaths::NewAtEachArrival); };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Lum-Ser.kro"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(1000, '\x5A')) == 1000);
+    f.close();
+    QString said;
+    QCOMPARE(RunCapturingErrors({"dalvo-config", "upgrade", path}, bus, &said), 6);
+    // The reason is the last line, not the start packet's "...Check firmware is OK!!!".
+    const QString reason = said.trimmed().section(QLatin1Char('\n'), -1);
+    QVERIFY2(reason.contains("Upgrade failed") && reason.contains("loader"), qPrintable(said));
+    QCOMPARE(unit->mode(), uint8_t{15});   // left in its loader
   }
 };
 

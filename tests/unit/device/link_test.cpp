@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -214,6 +217,26 @@ TEST_F(LinkFixture, ListenerRemovalWaitsForAListenerThatRuns) {
   EXPECT_FALSE(ranAfterRemoval);
   link->Close();   // not heard any more
   EXPECT_FALSE(ranAfterRemoval);
+}
+
+TEST_F(LinkFixture, ListenersMayAddAndRemoveListenersWhileTheyRun) {
+  transport->SetInterfaces({FamilyInterface("/dev/hidraw1", "Lum-Ser", 0x0105)});
+  std::vector<int> order;
+  int self = 0, added = 0;
+  self = link->AddOpenListener([&](bool) {
+    order.push_back(1);
+    link->RemoveOpenListener(self);
+    if (added == 0) added = link->AddOpenListener([&](bool) { order.push_back(2); });
+  });
+  // A listener that hangs the link shows up as a search that never returns.
+  auto search = std::async(std::launch::async, [&] { return link->FindDevice().opened; });
+  if (search.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    std::fputs("the open listeners hang the link\n", stderr);
+    std::_Exit(1);
+  }
+  ASSERT_TRUE(search.get());
+  link->Close();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));   // the new one hears the next change, the removed one not
 }
 
 TEST(Models, ProductStringToIndex) {

@@ -43,6 +43,15 @@ struct WorkerFixture : ::testing::Test {
     worker = std::make_unique<DeviceWorker>(*link, pacing);
   }
   void TearDown() override { worker->Stop(); }
+  // The pass in flight has ended and an idle pass followed (the worker is
+  // woken for it): whatever runs after this point sees the run state as now.
+  bool IdlePassesFollow() {
+    const uint64_t before = worker->passCount();
+    return WaitFor([&] {
+      worker->Wake();
+      return worker->passCount() >= before + 2;
+    });
+  }
 };
 
 TEST_F(WorkerFixture, WithoutDeviceNothingIsSentAndAPendingJobStartsOnceOpen) {
@@ -155,14 +164,10 @@ TEST_F(WorkerFixture, ResetDuringHandOverStopsTheEnterRequests) {
   worker->SetRunState(kRunUpgrade);
   ASSERT_TRUE(WaitFor([&] { return enters.load() >= 2; }));
   worker->SetRunState(kRunIdle);
-  // After the pass in flight no further request goes out.
-  ASSERT_TRUE(WaitFor([&] {
-    const auto n = transport->written().size();
-    std::this_thread::sleep_for(20ms);
-    return transport->written().size() == n;
-  }));
+  // Once the pass in flight has ended, the passes are idle: no further request.
+  ASSERT_TRUE(IdlePassesFollow());
   const int after = enters.load();
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(IdlePassesFollow());
   EXPECT_EQ(enters.load(), after);
   EXPECT_EQ(worker->runState(), kRunIdle);
 }
@@ -202,11 +207,10 @@ TEST_F(WorkerFixture, ResetMakesTheRunningJobEndAtItsNextCheck) {
   worker->SetRunState(kRunReadList);
   ASSERT_TRUE(WaitFor([&] { return frames.load() > 3; }));
   worker->SetRunState(kRunIdle);
-  ASSERT_TRUE(WaitFor([&] {
-    const int n = frames.load();
-    std::this_thread::sleep_for(30ms);
-    return frames.load() == n;
-  }));
+  ASSERT_TRUE(IdlePassesFollow());
+  const int after = frames.load();
+  ASSERT_TRUE(IdlePassesFollow());
+  EXPECT_EQ(frames.load(), after);
   EXPECT_EQ(worker->runState(), kRunIdle);
 }
 

@@ -69,6 +69,10 @@ class TapTransport : public HidTransport {
       return 0;
     }
     const int n = inner_->Read(r, t);
+    if (n == kReportSize) {
+      std::lock_guard lock(mu_);
+      if (damage_ && damage_(r)) r[kReportSize - 1] ^= 0xFF;   // its checksum
+    }
     if (t == 0 && n == kReportSize && hiding_.load() && unhide_ && unhide_(r)) hiding_ = false;
     return n;
   }
@@ -88,12 +92,18 @@ class TapTransport : public HidTransport {
     std::lock_guard lock(mu_);
     lose_ = std::move(f);
   }
+  // Damages the checksum of the reports from the device that f picks.
+  void DamageIf(std::function<bool(const uint8_t*)> f) {
+    std::lock_guard lock(mu_);
+    damage_ = std::move(f);
+  }
 
  private:
   std::unique_ptr<HidTransport> inner_;
   std::mutex mu_;
   std::function<void(const uint8_t*)> onWrite_;
   std::function<bool(const uint8_t*)> lose_;
+  std::function<bool(const uint8_t*)> damage_;
   std::atomic<bool> hiding_{false};
   std::function<bool(const uint8_t*)> unhide_;   // set before hiding starts
 };
@@ -197,6 +207,8 @@ TEST_F(UpgradeFixture, ImageOf1000BytesTravelsInExactlyTheLoadersPackets) {
   EXPECT_EQ(positions.back(), 19);
   EXPECT_EQ(std::count(positions.begin(), positions.end(), 19), 1);
   EXPECT_EQ(worker->upgradeStep.load(), kUpgradeNone);
+  EXPECT_TRUE(job->result().succeeded());
+  EXPECT_EQ(job->result().text, "Upgrade successful!");
 }
 
 TEST_F(UpgradeFixture, NameTheDeviceRefusesIsOfferedElevenTimes) {
@@ -382,16 +394,33 @@ TEST_F(UpgradeFixture, ImageTheLoaderRejectsSaysSoInsteadOfSuccess) {
   const auto t = Texts();
   EXPECT_EQ(t.back(), "Check APP error! Please perform the upgrade again!AppSize=1000");
   EXPECT_EQ(std::count(t.begin(), t.end(), UpgradeJob::SuccessText()), 0);
+  const JobResult r = job->result();
+  EXPECT_EQ(r.kind, JobResult::Kind::Refused);
+  EXPECT_EQ(r.deviceStatus, 13);
+  EXPECT_EQ(r.text, t.back());
 }
 
-TEST_F(UpgradeFixture, NoReadyReportAfterTheHeaderEndsSilently) {
+TEST_F(UpgradeFixture, NoReadyReportAfterTheHeaderSaysTheUpgradeFailedInTheLoader) {
   vdev::Timing slow = device->timing();
   slow.loaderReadyMs = 600000;   // the loader never gets ready
   device->SetTiming(slow);
   Upgrade(TestImage(1000), "Lum-Ser.kro");
   EXPECT_EQ(Sent(CMD_UPGRADE_HEADER).size(), 3u);
   EXPECT_TRUE(Sent(CMD_UPGRADE_DATA).empty());
-  EXPECT_EQ(Texts().back(), "...Check firmware is OK!!!");
+  EXPECT_EQ(Texts().back(), UpgradeJob::NotReadyText());
+  EXPECT_TRUE(Texts().back().contains("Upgrade failed"));
+  const JobResult r = job->result();
+  EXPECT_EQ(r.kind, JobResult::Kind::NoAnswer);
+  EXPECT_EQ(r.text, UpgradeJob::NotReadyText());
+}
+
+TEST_F(UpgradeFixture, NoValidVerdictOnTheImageIsNoSuccess) {
+  // The loader's own report on the image arrives damaged.
+  tap->DamageIf([](const uint8_t* r) { return r[1] == 0xD4 && r[3] == 2; });
+  Upgrade(TestImage(1000), "Lum-Ser.kro");
+  EXPECT_EQ(Texts().back(), "DataLength==65");
+  EXPECT_FALSE(Shown(UpgradeJob::SuccessText()));
+  EXPECT_EQ(job->result().kind, JobResult::Kind::Unconfirmed);
 }
 
 TEST(UpgradeJobStatic, PacketCountAndStartPayload) {
