@@ -2401,6 +2401,14 @@ Import these lines as they are in the file? (No: they keep what the list holds n
         <source>Reading command list</source>
         <translation>正在读取指令列表</translation>
     </message>
+    <message>
+        <source>The command list was stored in the configuration (not sent to a converter).</source>
+        <translation>指令列表已保存到配置中（未发送到转换器）。</translation>
+    </message>
+    <message>
+        <source>The command lines are shown from the configuration.</source>
+        <translation>已显示配置中的指令行。</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CommandBuilderDialog</name>
@@ -2609,14 +2617,6 @@ Import these lines as they are in the file? (No: they keep what the list holds n
     <message>
         <source>%1 bytes; the line then uses %2 of its %3 command-area bytes.</source>
         <translation>%1 字节；添加后该行占用指令区 %3 字节中的 %2 字节。</translation>
-    </message>
-    <message>
-        <source>The command list was stored in the configuration (not sent to a converter).</source>
-        <translation>指令列表已保存到配置中（未发送到转换器）。</translation>
-    </message>
-    <message>
-        <source>The command lines are shown from the configuration.</source>
-        <translation>已显示配置中的指令行。</translation>
     </message>
 </context>
 <context>
