@@ -2073,6 +2073,14 @@ Save them before closing? (The command list is saved to a file, settings are sen
         <source>&amp;File</source>
         <translation>文件(&amp;F)</translation>
     </message>
+    <message>
+        <source>Builds one command (MIDI, Modbus RTU, text, hex with a check value) and adds it to the edited line.</source>
+        <translation>生成一条指令（MIDI、Modbus RTU、文字、带校验值的十六进制）并添加到正在编辑的指令行。</translation>
+    </message>
+    <message>
+        <source>Sends the edited commands out of the converter&apos;s serial port now, with the interval between them.</source>
+        <translation>立即从设备串口发送正在编辑的指令，指令之间按设定的间隔发送。</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CDialigTest</name>

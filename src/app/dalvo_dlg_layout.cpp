@@ -607,14 +607,20 @@ void CDalvoDlg::AddHelp() {
   for (const auto& [id, tip] : tips) MustCtl<QWidget>(content_, id)->setToolTip(tip);
   content_->findChild<QComboBox*>(QStringLiteral("languageCombo"))
       ->setToolTip(tr("Language of the windows; it changes at the next start."));
+  content_->findChild<QPushButton*>(QStringLiteral("buildCommandButton"))
+      ->setToolTip(tr("Builds one command (MIDI, Modbus RTU, text, hex with a check value) and adds it to the "
+                      "edited line."));
+  content_->findChild<QPushButton*>(QStringLiteral("sendLineButton"))
+      ->setToolTip(tr("Sends the edited commands out of the converter's serial port now, with the interval "
+                      "between them."));
 
   // Alt+letter on the main buttons of each group, no letter twice in the window
-  // (Alt+D and Alt+H open the menus).
+  // (Alt+F, Alt+D and Alt+H open the menus).
   const std::pair<int, char> mnemonics[] = {
       {1053, 'S'}, {1059, 'R'},                // serial settings
       {1058, 'N'}, {1060, 'A'},                // switch inputs
       {1028, 'M'}, {1104, 'C'}, {1003, 'I'}, {1052, 'V'}, {1054, 'B'}, {1056, 'L'},   // command list
-      {1055, 'F'}, {1061, 'E'},                // byte stream
+      {1055, 'K'}, {1061, 'E'},                // byte stream (Alt+F is the File menu)
       {1115, 'Y'}, {1126, 'G'},                // Modbus master
       {1004, 'O'}, {1002, 'U'},                // firmware
       {1075, 'T'}, {1127, 'W'},                // test window, move window

@@ -106,7 +106,7 @@ void CDalvoDlg::CreateSubsystems() {
       ctx_, *backupUi,
       [list, readGroups] {
         readGroups();
-        list->OnBnClickedReadCmdList();
+        list->ShowTargetRows();
       },
       [deviceUi] { deviceUi->FindDevice(); }, [this] { return m_baseDir; },
       findChild<QMenu*>(QStringLiteral("fileMenu")), this);

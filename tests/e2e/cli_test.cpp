@@ -299,7 +299,7 @@ class CommandLineTest : public QObject {
     // A file that does not check is refused before the device is asked.
     const int writesBefore = device.TraceCount("in  CMD_WRITE_SERIAL");
     QString bad = section;
-    bad.replace(QRegularExpression("Parity=\\d+"), "Parity=7");
+    bad.replace(QRegularExpression("Parity=\\d+"), "Parity=256");   // wider than its byte
     r = Run({"write", "serial", WriteFile(dir, "bad.ini", bad.toUtf8()), "--device", dev});
     EXPECT_RUN(r, 8);
     QVERIFY2(r.err.contains("SERIAL/Parity"), qPrintable(r.err));
@@ -496,7 +496,7 @@ class CommandLineTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("errContains");
     QTest::newRow("missing key") << "\\r?\\nK2OnLine=\\d+|" << QStringList{} << 8 << "SWITCH/K2OnLine";
-    QTest::newRow("value out of range") << "Parity=\\d+|Parity=9" << QStringList{} << 8 << "SERIAL/Parity";
+    QTest::newRow("value out of range") << "Parity=\\d+|Parity=300" << QStringList{} << 8 << "SERIAL/Parity";
     QTest::newRow("bad command line") << "CmdLine3=[^\\r\\n]*|CmdLine3=5X" << QStringList{} << 8 << "CmdLine3";
     QTest::newRow("another model") << "Model=Lum-Ser|Model=Key-Ser" << QStringList{} << 9 << "Key-Ser";
     QTest::newRow("another model, json")

@@ -557,13 +557,16 @@ void CmdListUi::OnBnClickedBurnCmdList() {
 void CmdListUi::OnBnClickedReadCmdList() {
   if (!ctx_.TargetGuard()) return;
   if (!ConfirmReplaceRows(tr("Reading the command list from the device replaces them."))) return;
-  if (InFileMode(target)) {
-    ShowRows(target->rows());
-    ctx_.MarkSaved(kListArea);
-    ctx_.SetStatus(tr("The command lines are shown from the configuration."));
-    return;
-  }
+  if (ShowTargetRows()) return;
   BeginListJob(kRunReadList);
+}
+
+bool CmdListUi::ShowTargetRows() {
+  if (!InFileMode(target)) return false;
+  ShowRows(target->rows());
+  ctx_.MarkSaved(kListArea);
+  ctx_.SetStatus(tr("The command lines are shown from the configuration."));
+  return true;
 }
 
 void CmdListUi::NoteLinesNotEnabled(const CmdLineRecords& records) {

@@ -57,6 +57,9 @@ class CmdListUi : public QObject {
   void WriteRow(int row, const CmdListRow& content);
   // All 32 rows, then the records rebuilt from them (with the byte counts).
   void ShowRows(const CmdListRows& rows);
+  // In file mode: shows the configuration's lines (nothing is asked) and
+  // returns true; otherwise false.
+  bool ShowTargetRows();
   int m_curLine = 0;
 
   // Where Burn and Read go in file mode (null: the device only). In file mode

@@ -204,7 +204,7 @@ class WindowFitTest : public QObject {
     for (auto* b : content->findChildren<QPushButton*>()) needHelp << b;
     for (int id : {1014, 1016, 1021, 1032, 1045, 1063, 1102, 1119, 1121, 1122, 1123, 1125})
       needHelp << Ctl<QLineEdit>(content, id);
-    QCOMPARE(needHelp.size(), 27 + 23 + 12);
+    QCOMPARE(needHelp.size(), 27 + 25 + 12);
     QSet<QString> tips;
     for (QWidget* w : needHelp) {
       QVERIFY2(!w->toolTip().isEmpty(), qPrintable(Name(w)));
@@ -232,6 +232,12 @@ class WindowFitTest : public QObject {
         }
     }
     QVERIFY(keys.size() >= 15);
+    // The menus' letters are not taken by a button (two owners of one Alt+letter
+    // only move the focus between them).
+    for (QAction* menu : dlg->menuBar()->actions()) {
+      const QKeySequence key = QKeySequence::mnemonic(menu->text());
+      QVERIFY2(!key.isEmpty() && !keys.contains(key[0].toCombined()), qPrintable(menu->text()));
+    }
     // Each group with buttons of its own has a mnemonic.
     for (auto* g : content->findChildren<QGroupBox*>()) {
       bool ownButtons = false;

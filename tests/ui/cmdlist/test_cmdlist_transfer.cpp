@@ -422,8 +422,11 @@ class CmdListTransferTest : public QObject {
       dialogs_.questions.clear();
       dialogs_.fileAnswers.push_back(path);
       dialogs_.yesNoAnswers.push_back(take);
+      // The edited row is replaced by the import: first that question, then
+      // the one about the incomplete lines.
+      dialogs_.unsavedAnswers.push_back(UserDialogs::Unsaved::Discard);
       click(1003);   // Import
-      QCOMPARE(dialogs_.questions.size(), size_t{1});
+      QCOMPARE(dialogs_.questions.size(), size_t{2});
       QVERIFY2(dialogs_.questions.back().text.contains("command lines 2, 7 as incomplete"),
                qPrintable(dialogs_.questions.back().text));
       QCOMPARE(row(0)->text(2), QString("AA BB"));

@@ -242,6 +242,7 @@ class CommandToolsTest : public QObject {
 
     // A line that holds commands but is not ticked.
     setRow(4, "55 AA 01 ", "10", false);
+    list()->scrollToItem(row(4));   // the list may show fewer rows than five
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                       QPoint(list()->columnViewportPosition(2) + 5, list()->visualItemRect(row(4)).center().y()));
     QCOMPARE(cmdEdit()->text(), QString("55 AA 01 "));

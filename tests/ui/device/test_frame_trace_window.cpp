@@ -56,10 +56,10 @@ class FrameTraceWindowTest : public QObject {
     Rig rig;
     QVERIFY(rig.menu());
     QVERIFY(rig.action());
-    // The Device menu comes before Help.
+    // File, then the Device menu, then Help.
     const QList<QAction*> bar = rig.dlg->menuBar()->actions();
-    QCOMPARE(bar.size(), 2);
-    QCOMPARE(bar[0]->menu(), rig.menu());
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[1]->menu(), rig.menu());
     QVERIFY(rig.action()->isCheckable());
     QVERIFY(!rig.action()->isChecked());
 
