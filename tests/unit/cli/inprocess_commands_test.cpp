@@ -237,7 +237,7 @@ class InProcessCommandsTest : public QObject {
     QVERIFY2(commission::LoadBackupFile(path, &written, &error), qPrintable(error));
     QCOMPARE(written.identity.model, QStringLiteral("Lum-Ser"));
     QCOMPARE(written.identity.versionRaw, uint16_t{0x0104});
-    QCOMPARE(written.records.modbus.startRegister, commission::NewConfiguration("Lum-Ser", 0x0104).records.modbus.startRegister);
+    QCOMPARE(+written.records.modbus.startRegister, +commission::NewConfiguration("Lum-Ser", 0x0104).records.modbus.startRegister);
 
     QCOMPARE(cli::RunCommand({"dalvo-config", "verify", path, "--wait", "0"}, bus), 10);   // factory state differs
     QCOMPARE(cli::RunCommand({"dalvo-config", "restore", path, "--wait", "0"}, bus), 0);

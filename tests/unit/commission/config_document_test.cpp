@@ -32,25 +32,25 @@ void ExpectSameBackup(const DeviceBackup& a, const DeviceBackup& b) {
 TEST(ConfigDocument, NewConfigurationHoldsTheStartValuesAndSavesAsACheckedBackup) {
   const DeviceBackup b = NewConfiguration(QStringLiteral("Key-Ser"), 0x0104);
   const MySerialSetting& s = b.records.serial;
-  EXPECT_EQ(s.flags, 0x3E);
-  EXPECT_EQ(s.baudRate, 115200u);
-  EXPECT_EQ(s.rs485Address, 1);
-  EXPECT_EQ(s.dmxAddress, 0);
-  EXPECT_EQ(s.modbusBaseAddress, 1001);
-  EXPECT_EQ(s.dmxRefreshRate, 43);
+  EXPECT_EQ(+s.flags, 0x3E);
+  EXPECT_EQ(+s.baudRate, 115200u);
+  EXPECT_EQ(+s.rs485Address, 1);
+  EXPECT_EQ(+s.dmxAddress, 0);
+  EXPECT_EQ(+s.modbusBaseAddress, 1001);
+  EXPECT_EQ(+s.dmxRefreshRate, 43);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(b.records.switches.key[k].onCmdLine, k + 1);
-    EXPECT_EQ(b.records.switches.key[k].offCmdLine, 0);
-    EXPECT_EQ(b.records.switches.key[k].keyMode, 0);
+    EXPECT_EQ(+b.records.switches.key[k].onCmdLine, k + 1);
+    EXPECT_EQ(+b.records.switches.key[k].offCmdLine, 0);
+    EXPECT_EQ(+b.records.switches.key[k].keyMode, 0);
   }
-  EXPECT_EQ(b.records.stream.headLength, 0);
-  EXPECT_EQ(b.records.stream.startChannel, 1);
-  EXPECT_EQ(b.records.stream.totalChannels, 16);
-  EXPECT_EQ(b.records.stream.checkMode, 1);
-  EXPECT_EQ(b.records.stream.sendInterval, 30);
-  EXPECT_EQ(b.records.modbus.slaveAddress, 1);
-  EXPECT_EQ(b.records.modbus.startRegister, 1001);
-  EXPECT_EQ(b.records.modbus.sendIntervalMs, 50);
+  EXPECT_EQ(+b.records.stream.headLength, 0);
+  EXPECT_EQ(+b.records.stream.startChannel, 1);
+  EXPECT_EQ(+b.records.stream.totalChannels, 16);
+  EXPECT_EQ(+b.records.stream.checkMode, 1);
+  EXPECT_EQ(+b.records.stream.sendInterval, 30);
+  EXPECT_EQ(+b.records.modbus.slaveAddress, 1);
+  EXPECT_EQ(+b.records.modbus.startRegister, 1001);
+  EXPECT_EQ(+b.records.modbus.sendIntervalMs, 50);
   EXPECT_EQ(b.rows, CmdListRows{});
 
   // The file passes the backup file's own checks, unchanged.
