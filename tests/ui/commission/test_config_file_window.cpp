@@ -25,10 +25,6 @@
 
 using namespace dalvo;
 
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
-#endif
-
 namespace {
 
 constexpr int kJobTimeoutMs = 30000;
