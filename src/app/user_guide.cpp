@@ -9,8 +9,12 @@ namespace dalvo {
 
 QStringList UserGuideFolders(const QString& programDir) {
   const QDir dir(programDir);
-  return {dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("../share/doc/dalvo-config")),
-          QStringLiteral(DALVO_SOURCE_DOCS)};
+  QStringList folders{dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("../share/doc/dalvo-config"))};
+  // The source tree's guides only for a program that runs inside its build tree:
+  // an installed program never looks into the folder it was built from.
+  const QString tree = QDir::cleanPath(QStringLiteral(DALVO_BUILD_TREE)) + u'/';
+  if ((QDir::cleanPath(dir.absolutePath()) + u'/').startsWith(tree)) folders << QStringLiteral(DALVO_SOURCE_DOCS);
+  return folders;
 }
 
 QString FindUserGuide(const QString& language, const QStringList& folders) {

@@ -9,7 +9,7 @@ namespace dalvo {
 // The folders that may hold the guide, for a program in programDir, in order:
 // beside the program (docs/, the Windows folder), the installed documentation
 // (../share/doc/dalvo-config/, the Debian package), and the source tree's docs/
-// (a program run from its build tree).
+// when programDir lies inside the build tree (a program run where it was built).
 QStringList UserGuideFolders(const QString& programDir);
 
 // The guide for language ("en" or "zh_CN") in the first folder that has it;

@@ -70,6 +70,9 @@ class UserGuideTest : public QObject {
              QDir::cleanPath(dir.filePath("usr/share/doc/dalvo-config/guide.md")));
     QCOMPARE(FindUserGuide("zh_CN", UserGuideFolders(dir.filePath("win"))),
              QDir::cleanPath(dir.filePath("win/docs/guide.zh_CN.md")));
+    // An installed program without its guide finds none: it never falls back
+    // on the source tree it was built from.
+    QCOMPARE(FindUserGuide("en", UserGuideFolders(dir.filePath("opt/bin"))), QString());
   }
 
   // The Help menu's entry opens the guide of the window's language (the test
