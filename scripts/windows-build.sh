@@ -184,6 +184,10 @@ step_msi() {
     >"$dest/dalvo-files.wxs"
   (cd "$dest" && wixl --arch x64 -D SourceDir=dalvo-config -D Win64=yes -o "$msi" \
      "$repo/$out/dalvo-config.wxs" dalvo-files.wxs)
+  # The Start menu entry's name and description in the user's language: strings
+  # 101 and 102 of the program (packaging/windows/dalvo-config.rc.in). wixl has no
+  # attributes for these columns of the Shortcut table; they are set afterwards.
+  msibuild "$msi" -q "UPDATE Shortcut SET DisplayResourceDLL='[INSTALLDIR]dalvo-config.exe', DisplayResourceId=101, DescriptionResourceDLL='[INSTALLDIR]dalvo-config.exe', DescriptionResourceId=102 WHERE Shortcut='DalvoStartMenu'"
   ls -l "$msi"
 }
 

@@ -303,6 +303,11 @@ check_msi() {
   local target
   target=$(msiinfo export "$msi" Shortcut | awk -F'\t' '$1 == "DalvoStartMenu" {print $5}')
   [ "$target" = '[INSTALLDIR]dalvo-config.exe' ] || bad "the Start menu entry's target is $target"
+  # Its name and description from the program's strings 101/102 (English, Chinese).
+  local names
+  names=$(msiinfo export "$msi" Shortcut | awk -F'\t' '$1 == "DalvoStartMenu" {print $13 "," $14 "," $15 "," $16}' | tr -d '\r')
+  [ "$names" = '[INSTALLDIR]dalvo-config.exe,101,[INSTALLDIR]dalvo-config.exe,102' ] &&
+    echo "  Start menu entry named by the program's strings 101/102" || bad "the Start menu entry's resource name: $names"
   local trace=$fresh/trace.txt pid seen=0
   (cd "$fresh" && xvfb-run -a "$wine" "$dir/${target#\[INSTALLDIR\]}" --device "tcp:127.0.0.1:$port" \
      --trace "$(winpath "$trace")" >"$fresh/window.out" 2>&1) &
