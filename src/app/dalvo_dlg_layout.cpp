@@ -15,7 +15,9 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+#include <cmath>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +53,49 @@ class LinesEdit : public QPlainTextEdit {
 
  private:
   int lines_;
+};
+
+// A drop-down list whose size hint follows its entries as they are filled in
+// (as wide as the longest), as Qt's AdjustToContents policy makes it. That
+// policy also makes each box's popup (a window with a list view in it) the
+// moment it is set, 27 of them before the window can show; this box leaves
+// the popup to its first opening.
+class FittedCombo : public QComboBox {
+ public:
+  explicit FittedCombo(QWidget* parent) : QComboBox(parent) {
+    const auto changed = [this] {
+      hint_ = QSize();
+      updateGeometry();
+    };
+    QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m, &QAbstractItemModel::dataChanged, this, changed);
+    connect(m, &QAbstractItemModel::modelReset, this, changed);
+    connect(m, &QAbstractItemModel::layoutChanged, this, changed);
+  }
+  // The text of the widest entry (seven x's when there is none) and the
+  // style's frame and arrow around it, as Qt measures an adjusting box.
+  QSize sizeHint() const override {
+    if (hint_.isValid()) return hint_;
+    const QFontMetrics& fm = fontMetrics();
+    QSize sh(count() == 0 ? 7 * fm.horizontalAdvance(u'x') : 0,
+             std::max(static_cast<int>(std::ceil(QFontMetricsF(fm).height())), 14) + 2);
+    for (int i = 0; i < count(); ++i) sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(i)).width()));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
+    return hint_;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+    QComboBox::changeEvent(event);
+  }
+
+ private:
+  mutable QSize hint_;
 };
 
 // The command list: as high as eight rows when the window has room, four at
@@ -111,10 +156,8 @@ class Builder {
     return e;
   }
   QComboBox* Combo(int id, const QString& description) {
-    auto* c = Named(new QComboBox(owner_), id);
+    auto* c = Named(new FittedCombo(owner_), id);
     c->setEditable(false);
-    // Its size hint follows the entries as they are filled in.
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     c->setAccessibleDescription(Describe(description));
     return c;
   }
@@ -384,8 +427,7 @@ void CDalvoDlg::BuildControls() {
     choices->addWidget(skin, 0, 1);
     // The languages are named in their own words, so a user finds the one they
     // read whichever is shown.
-    auto* language = new QComboBox(content_);
-    language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* language = new FittedCombo(content_);
     language->setObjectName(QStringLiteral("languageCombo"));
     language->setAccessibleDescription(QStringLiteral("Language"));
     language->addItem(QStringLiteral("English"), QString::fromLatin1(kLanguageEnglish));
