@@ -144,7 +144,7 @@ class Builder {
     auto* e = Named(new QLineEdit(owner_), id);
     e->setAccessibleDescription(Describe(description));
     if (flags & kDigits)
-      e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+      e->setValidator(Digits());
     if (flags & kUpper) e->setValidator(new UpperCaseValidator(e));
     if (flags & kReadOnly) e->setReadOnly(true);
     return e;
@@ -193,7 +193,15 @@ class Builder {
   }
 
  private:
+  // One validator for every number field (a validator keeps no state of the
+  // field it checks): its pattern is compiled once, not once for each field.
+  QValidator* Digits() {
+    if (!digits_) digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), owner_);
+    return digits_;
+  }
+
   QWidget* owner_;
+  QValidator* digits_ = nullptr;
 };
 
 // A group box's title is also its accessible name: without one, screen readers
