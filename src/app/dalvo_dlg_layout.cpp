@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -34,6 +33,18 @@ class UpperCaseValidator : public QValidator {
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
     input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+// Only the digits 0-9 can be typed. (A regular expression would do the same,
+// but compiling it costs the window's start the regular expression engine.)
+class DigitsValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (const QChar c : input)
+      if (c < u'0' || c > u'9') return Invalid;
     return Acceptable;
   }
 };
@@ -144,7 +155,7 @@ class Builder {
     auto* e = Named(new QLineEdit(owner_), id);
     e->setAccessibleDescription(Describe(description));
     if (flags & kDigits)
-      e->setValidator(Digits());
+      e->setValidator(new DigitsValidator(e));
     if (flags & kUpper) e->setValidator(new UpperCaseValidator(e));
     if (flags & kReadOnly) e->setReadOnly(true);
     return e;
@@ -193,15 +204,7 @@ class Builder {
   }
 
  private:
-  // One validator for every number field (a validator keeps no state of the
-  // field it checks): its pattern is compiled once, not once for each field.
-  QValidator* Digits() {
-    if (!digits_) digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), owner_);
-    return digits_;
-  }
-
   QWidget* owner_;
-  QValidator* digits_ = nullptr;
 };
 
 // A group box's title is also its accessible name: without one, screen readers
