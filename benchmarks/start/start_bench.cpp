@@ -1,16 +1,26 @@
 // Start to visible window, and resident memory then, of the tool's window
-// against a bare Qt window with one label: both started in turn (bare, tool,
-// bare, tool, ...) with the probe of app/startup_probe.h, on the platform of
-// the environment (scripts/start-bench.sh runs it under Xvfb). The tool works
-// with a virtual device (dalvo-virtual-device, started here), as the README's
-// first command starts it: without a converter its start-up first shows the
-// message "USB device not found!". Prints the medians and the two ratios
-// (tool / bare), and the same against a bare window of the tool's size (what
-// the window's area costs: its backing store and the first fill of it).
+// against a bare Qt window of the same size (one label in it): both started in
+// turn (bare, tool, bare, tool, ...) with the probe of app/startup_probe.h, on
+// the platform of the environment (scripts/start-bench.sh runs it under Xvfb).
+// "Visible" is the first paint of the window once the window system has
+// exposed it, after that paint has been flushed to the window system.
+//
+// The tool is started as its user starts it: against a virtual device
+// (dalvo-virtual-device, started here; the README's first command), with its
+// settings (Setting.ini) in a scratch folder that is its working folder and its
+// home. Without a converter its start-up first shows "USB device not found!".
+// The bare window takes the size the tool's window had in a first, uncounted
+// start, so both fill a backing store of the same area.
+//
+// Prints the medians (and the fastest run) of each, the two ratios (tool /
+// bare), and the machine's load (/proc/loadavg) before and after the runs:
+// other work on the machine makes every process's fixed start costs grow, and
+// the ratio with them.
 //
 //   start_bench [RUNS] [-- TOOL-ARGUMENTS...]   (arguments instead of --device)
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -61,6 +71,14 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
+// The load averages over 1, 5 and 15 minutes ("?" where the system has none).
+QByteArray Load() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return "?";
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.mid(0, 3).join(' ');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,8 +92,9 @@ int main(int argc, char** argv) {
   }
   if (!args.isEmpty()) runs = std::max(1, args.first().toInt());
 
-  // The tool runs as an installed program would on a first start: settings in
-  // a fresh home, nothing beside it.
+  // A scratch home that is also the working folder: Setting.ini goes there (in
+  // the build tree the tool keeps it in its working folder, installed in
+  // $XDG_CONFIG_HOME), nothing of the user's is read.
   QTemporaryDir home;
   qputenv("HOME", home.path().toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
@@ -98,36 +117,40 @@ int main(int argc, char** argv) {
     toolArgs = QStringList{QStringLiteral("--device"),
                            QStringLiteral("tcp:") + QString::fromLatin1(line.mid(prefix.size()).trimmed())};
   }
-  // One start of each that is not counted (disk cache, font cache); it gives
-  // the tool's window size.
-  StartOnce(bare, {}, home.path());
+  const QByteArray loadBefore = Load();
+  // One start of each that is not counted (disk cache, font cache, the tool's
+  // first Setting.ini); it gives the tool's window size.
   const Sample first = StartOnce(tool, toolArgs, home.path());
   if (!first.ok) return 1;
   const QStringList sized{first.size};
   StartOnce(bare, sized, home.path());
-  std::vector<double> ms[3], kb[3];   // bare, bare of the tool's size, tool
+  std::vector<double> ms[2], kb[2];   // bare window of the tool's size, tool
   for (int i = 0; i < runs; ++i) {
-    const Sample s[3] = {StartOnce(bare, {}, home.path()), StartOnce(bare, sized, home.path()),
-                         StartOnce(tool, toolArgs, home.path())};
-    for (int k = 0; k < 3; ++k) {
+    const Sample s[2] = {StartOnce(bare, sized, home.path()), StartOnce(tool, toolArgs, home.path())};
+    for (int k = 0; k < 2; ++k) {
       if (!s[k].ok) return 1;
+      if (s[k].size != first.size)
+        std::fprintf(stderr, "note: a window of %s instead of %s\n", qPrintable(s[k].size), qPrintable(first.size));
       ms[k].push_back(s[k].ms);
       kb[k].push_back(static_cast<double>(s[k].rssKb));
     }
     device.readAllStandardOutput();   // its console, not read
   }
-  double m[3], r[3];
-  for (int k = 0; k < 3; ++k) {
+  const QByteArray loadAfter = Load();
+  double m[2], fastest[2], r[2];
+  for (int k = 0; k < 2; ++k) {
     m[k] = Median(ms[k]);
+    fastest[k] = *std::min_element(ms[k].begin(), ms[k].end());
     r[k] = Median(kb[k]) / 1024;
   }
-  std::printf("runs %d (in turn), platform %s, tool window %s\n", runs,
+  std::printf("runs %d (in turn), platform %s, window %s (tool and bare window alike)\n", runs,
               qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toUtf8().constData(),
               qPrintable(first.size));
-  std::printf("start to visible window: tool %.1f ms, bare window %.1f ms, ratio %.2f\n", m[2], m[0], m[2] / m[0]);
-  std::printf("resident memory then:    tool %.1f MB, bare window %.1f MB, ratio %.2f\n", r[2], r[0], r[2] / r[0]);
-  std::printf("against a bare window of the tool's size (%.1f ms, %.1f MB): ratios %.2f and %.2f\n", m[1], r[1],
-              m[2] / m[1], r[2] / r[1]);
+  std::printf("load before %s\n", loadBefore.constData());
+  std::printf("start to visible window: tool %.1f ms (fastest %.1f), bare window %.1f ms (fastest %.1f), ratio %.2f\n",
+              m[1], fastest[1], m[0], fastest[0], m[1] / m[0]);
+  std::printf("resident memory then:    tool %.1f MB, bare window %.1f MB, ratio %.2f\n", r[1], r[0], r[1] / r[0]);
+  std::printf("load after  %s\n", loadAfter.constData());
   device.kill();
   device.waitForFinished();
   return 0;

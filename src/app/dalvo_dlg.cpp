@@ -68,7 +68,7 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
   createSettingsDir_ = paths.mode == AppPaths::Mode::Installed;
   startupNote_ = options.startupNote;
   setWindowTitle(MainWindowTitle());
-  setWindowIcon(AppIcon());
+  // The icon comes with the steps after the first paint (RunDeviceSteps).
 
   BuildControls();
   scroll_ = new QScrollArea(this);
@@ -339,6 +339,10 @@ bool CDalvoDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDalvoDlg::RunDeviceSteps() {
+  // The window's icon: drawn in eight sizes up to 256 pixels, each with a font
+  // of its own size, it would cost the first paint a fifth of the start-up's
+  // work; the window system gets it a moment after the window shows.
+  if (!testAttribute(Qt::WA_SetWindowIcon)) setWindowIcon(AppIcon());
   if (deviceStepsDone_ || worker_.stopRequested()) return;   // done, or the window has closed
   deviceStepsDone_ = true;
   content_->removeEventFilter(this);   // when it waited for the first paint

@@ -12,10 +12,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+#include <cmath>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +37,18 @@ class UpperCaseValidator : public QValidator {
   }
 };
 
+// Only the digits 0-9 can be typed. (A regular expression would do the same,
+// but compiling it costs the window's start the regular expression engine.)
+class DigitsValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (const QChar c : input)
+      if (c < u'0' || c > u'9') return Invalid;
+    return Acceptable;
+  }
+};
+
 // A read-only text field as high as a number of lines: its height does not
 // depend on the style's default for text areas.
 class LinesEdit : public QPlainTextEdit {
@@ -51,6 +64,49 @@ class LinesEdit : public QPlainTextEdit {
 
  private:
   int lines_;
+};
+
+// A drop-down list whose size hint follows its entries as they are filled in
+// (as wide as the longest), as Qt's AdjustToContents policy makes it. That
+// policy also makes each box's popup (a window with a list view in it) the
+// moment it is set, 27 of them before the window can show; this box leaves
+// the popup to its first opening.
+class FittedCombo : public QComboBox {
+ public:
+  explicit FittedCombo(QWidget* parent) : QComboBox(parent) {
+    const auto changed = [this] {
+      hint_ = QSize();
+      updateGeometry();
+    };
+    QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m, &QAbstractItemModel::dataChanged, this, changed);
+    connect(m, &QAbstractItemModel::modelReset, this, changed);
+    connect(m, &QAbstractItemModel::layoutChanged, this, changed);
+  }
+  // The text of the widest entry (seven x's when there is none) and the
+  // style's frame and arrow around it, as Qt measures an adjusting box.
+  QSize sizeHint() const override {
+    if (hint_.isValid()) return hint_;
+    const QFontMetrics& fm = fontMetrics();
+    QSize sh(count() == 0 ? 7 * fm.horizontalAdvance(u'x') : 0,
+             std::max(static_cast<int>(std::ceil(QFontMetricsF(fm).height())), 14) + 2);
+    for (int i = 0; i < count(); ++i) sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(i)).width()));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
+    return hint_;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+    QComboBox::changeEvent(event);
+  }
+
+ private:
+  mutable QSize hint_;
 };
 
 // The command list: as high as eight rows when the window has room, four at
@@ -99,7 +155,7 @@ class Builder {
     auto* e = Named(new QLineEdit(owner_), id);
     e->setAccessibleDescription(Describe(description));
     if (flags & kDigits)
-      e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+      e->setValidator(new DigitsValidator(e));
     if (flags & kUpper) e->setValidator(new UpperCaseValidator(e));
     if (flags & kReadOnly) e->setReadOnly(true);
     return e;
@@ -111,10 +167,8 @@ class Builder {
     return e;
   }
   QComboBox* Combo(int id, const QString& description) {
-    auto* c = Named(new QComboBox(owner_), id);
+    auto* c = Named(new FittedCombo(owner_), id);
     c->setEditable(false);
-    // Its size hint follows the entries as they are filled in.
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     c->setAccessibleDescription(Describe(description));
     return c;
   }
@@ -384,8 +438,7 @@ void CDalvoDlg::BuildControls() {
     choices->addWidget(skin, 0, 1);
     // The languages are named in their own words, so a user finds the one they
     // read whichever is shown.
-    auto* language = new QComboBox(content_);
-    language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* language = new FittedCombo(content_);
     language->setObjectName(QStringLiteral("languageCombo"));
     language->setAccessibleDescription(QStringLiteral("Language"));
     language->addItem(QStringLiteral("English"), QString::fromLatin1(kLanguageEnglish));

@@ -1,7 +1,8 @@
 #pragma once
 // The start-time benchmark's probe (benchmarks/start): with the environment
 // variable DALVO_STARTUP_PROBE set, a program prints "visible RSS_KB WxH" on
-// standard output once its main window has been painted for the first time,
+// standard output once its main window has been painted for the first time
+// while the window system shows it (exposed), and that paint has been flushed,
 // and ends. RSS_KB is the resident memory at that moment (0 where unknown), WxH
 // the window's size.
 // Header only, so that the benchmark's bare window uses it without linking
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 namespace dalvo {
@@ -31,11 +33,14 @@ class Probe : public QObject {
   explicit Probe(QWidget* window) : QObject(window), window_(window) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The first paint of the window or of a widget in it (its own area may be
-    // covered by its children); a message box of the start-up does not count.
+    // covered by its children) once the window is exposed; a message box of
+    // the start-up does not count.
     if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == window_) {
+        static_cast<QWidget*>(watched)->window() == window_ && window_->windowHandle() &&
+        window_->windowHandle()->isExposed()) {
       seen_ = true;
-      // After the paint has been drawn and flushed to the screen.
+      // After the paint of the whole window has been drawn and flushed to the
+      // window system (the repaint that this paint belongs to ends first).
       QTimer::singleShot(0, this, [this] {
         std::printf("visible %ld %dx%d\n", ResidentKb(), window_->width(), window_->height());
         std::fflush(stdout);
