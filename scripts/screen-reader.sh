@@ -70,8 +70,19 @@ sleep 1
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 GTK_MODULES=
 
 log=$work/orca.log
-orca --replace -d speech -d braille -u "$work/orca-prefs" \
-  --debug-file="$log" >"$work/orca.out" 2>&1 &
+# Orca writes its debug file through a buffer, so its lines would come in bursts
+# behind the keys; it is started with that file opened line-buffered instead.
+/usr/bin/python3 -c '
+import builtins, runpy, sys
+real_open = builtins.open
+def line_buffered(file, mode="r", *args, **kwargs):
+    if file == sys.argv[-1].split("=", 1)[1] and "w" in mode:
+        return real_open(file, mode, 1)
+    return real_open(file, mode, *args, **kwargs)
+builtins.open = line_buffered
+sys.argv[0] = "/usr/bin/orca"
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+' --replace -d speech -d braille -u "$work/orca-prefs" --debug-file="$log" >"$work/orca.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 300); do grep -q "ORCA: Startup complete" "$log" 2>/dev/null && break; sleep 0.1; done
 sleep 2
@@ -142,6 +153,7 @@ for ((i = 1; i <= maxTabs; i++)); do
   before=$(wc -l <"$log")
   move Tab
   heard=$(spoken "$before" | tr '\n' ' ')
+  echo "Tab $i: $heard" >&2
   if [ -z "$first" ]; then first=$heard; elif [ "$heard" = "$first" ]; then break; fi
   if [[ "$heard" == *"Baud rate"* ]] && [ -z "${baudDone:-}" ]; then
     baudDone=1
