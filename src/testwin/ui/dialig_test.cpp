@@ -31,6 +31,7 @@
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
+#include "device/ui/combo_accessible.h"
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
 #include "device/ui/window_context.h"
@@ -109,8 +110,9 @@ QLabel* Buddy(QWidget* owner, const QString& text, QWidget* buddy) {
   return l;
 }
 
-// Undoes the jumps to the ends of a bar (Home, End, or "scroll here" at an end),
-// which leave a fader or the start bar where it is.
+// Undoes the jumps to the ends of a bar ("scroll here" at an end, and the start
+// bar's Home and End), which leave a fader or the start bar where it is (a
+// fader's own Home and End keys set its level instead).
 void KeepPositionAtEndActions(QScrollBar* bar) {
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar](int action) {
     if (action == QAbstractSlider::SliderToMinimum || action == QAbstractSlider::SliderToMaximum)
@@ -152,6 +154,7 @@ CDialigTest::CDialigTest(WindowContext& ctx, LiveDmxJobs& jobs, std::function<QS
 CDialigTest::~CDialigTest() { ctx_.link->RemoveOpenListener(openListener_); }
 
 void CDialigTest::BuildControls() {
+  InstallComboBoxAccessibility();   // their values heard by a screen reader
   auto* top = new QHBoxLayout(this);
 
   // --- the DMX console --------------------------------------------------------
@@ -369,7 +372,11 @@ void CDialigTest::RefreshFaders() {
     const int v = s.dmx[static_cast<std::size_t>(start + i)].load();
     // Texts are set only when they change: the 25 ms refresh stays cheap.
     const QString ch = QString::number(start + i + 1), val = QString::number(v);
-    if (m_chLabel[k]->text() != ch) m_chLabel[k]->setText(ch);
+    if (m_chLabel[k]->text() != ch) {
+      m_chLabel[k]->setText(ch);
+      // A screen reader hears the channel a fader drives with its name.
+      m_fader[k]->setAccessibleName(tr("Fader %1, DMX channel %2").arg(i + 1).arg(ch));
+    }
     if (m_valLabel[k]->text() != val) m_valLabel[k]->setText(val);
     PlaceFader(i, kFaderMax - v);
   }
