@@ -2425,6 +2425,14 @@ Import these lines as they are in the file? (No: they keep what the list holds n
         <source>Command line No. %1</source>
         <translation>指令行号 %1</translation>
     </message>
+    <message>
+        <source>enabled</source>
+        <translation>已启用</translation>
+    </message>
+    <message>
+        <source>not enabled</source>
+        <translation>未启用</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CommandBuilderDialog</name>

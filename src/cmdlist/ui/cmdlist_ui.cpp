@@ -46,6 +46,8 @@ QString LineNumbers(const std::vector<int>& numbers) {
   return out.join(QStringLiteral(", "));
 }
 
+QString CheckText(bool on) { return on ? CmdListUi::tr("enabled") : CmdListUi::tr("not enabled"); }
+
 // A row of the list. A screen reader reading a whole row reads no column
 // headers, so each cell's accessible text is "header: text" (empty cells
 // say nothing more than their header).
@@ -54,7 +56,10 @@ class CommandRow : public QTreeWidgetItem {
   QVariant data(int column, int role) const override {
     if (role == Qt::AccessibleTextRole && treeWidget()) {
       const QString header = treeWidget()->headerItem()->text(column), shown = text(column);
-      return shown.isEmpty() ? header : header + QStringLiteral(": ") + shown;
+      QString spoken = shown.isEmpty() ? header : header + QStringLiteral(": ") + shown;
+      // The screen reader does not read this view's check state: the text says it.
+      if (column == kColRange) spoken += QStringLiteral(", ") + CheckText(checkState(column) == Qt::Checked);
+      return spoken;
     }
     return QTreeWidgetItem::data(column, role);
   }
@@ -111,6 +116,8 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
   announceTimer_->setSingleShot(true);
   announceTimer_->setInterval(600);
   connect(announceTimer_, &QTimer::timeout, this, &CmdListUi::AnnounceEditedLine);
+  announcedLine_ = lineLabel_->text();
+  announcedLength_ = lengthLabel_->text();
   connect(m_cmdList, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item)); });
   connect(MustCtl<QAbstractButton>(ctx.window, 1028), &QAbstractButton::clicked, this,
@@ -265,7 +272,13 @@ void CmdListUi::AnnounceEditedLine() {
 
 void CmdListUi::ReportCheckToggled(int row) {
   // Item views send no event when a check state changes: the cell's change
-  // is reported, and a screen reader on the cell reads its new state.
+  // is reported. Orca 43 on Qt 6.4 still reads no state for the cell (the
+  // cell's action is "Toggle" where Orca looks for "toggle", and Qt gives no
+  // "checkable" state), so the new state is announced as well.
+  if (QTreeWidgetItem* item = m_cmdList->topLevelItem(row); item && ctx_.statusLine)
+    ctx_.statusLine->Announce(QStringLiteral("%1 %2: %3")
+                                  .arg(m_cmdList->headerItem()->text(kColLine), item->text(kColLine),
+                                       CheckText(item->checkState(kColRange) == Qt::Checked)));
   if (!QAccessible::isActive()) return;
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_cmdList);
   QAccessibleInterface* cell = list && list->tableInterface() ? list->tableInterface()->cellAt(row, kColRange) : nullptr;

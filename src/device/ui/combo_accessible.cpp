@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace dalvo {
@@ -12,6 +13,13 @@ namespace {
 constexpr char kWatched[] = "dalvoEntryReported";
 
 QString CurrentText(const QComboBox* c) { return c->isEditable() ? c->lineEdit()->text() : c->currentText(); }
+
+bool HasLabel(const QWidget* w) {
+  if (!w->parentWidget()) return false;
+  for (const QLabel* l : w->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (l->buddy() == w) return true;
+  return false;
+}
 
 // The entry `row` of the closed list reported focused, so that it is read out.
 void ReportEntry(QComboBox* c, int row) {
@@ -60,10 +68,15 @@ class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     QString s;
     switch (t) {
       case QAccessible::Name:
-#ifndef Q_OS_UNIX   // on Linux the label names the box by a relation; its name is its entry
+#ifdef Q_OS_UNIX
+        // On Linux a label names the box by a relation and the box's name is
+        // its entry; a box without a label is named by its description.
+        s = HasLabel(combo()) ? CurrentText(combo()) : combo()->accessibleName();
+        if (s.isEmpty()) s = combo()->accessibleDescription();
+#else
         s = QAccessibleWidget::text(t);
-        break;
 #endif
+        break;
       case QAccessible::Value: s = CurrentText(combo()); break;
       default: break;
     }

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/dalvo_dlg.h"
 #include "app/status_line.h"
@@ -105,6 +106,7 @@ class ScreenReaderTest : public QObject {
     } cases[] = {
         {1023, "Command text", "Command text"},
         {1057, "Channel range", "Channel range"},
+        {1103, "DMX channel mode", "DMX channel mode"},   // a combo box without a label
         {1022, "Baud rate: (RS485/232)", "Baud rate"},
         {1021, "RS485 Address (Address:1~254)", "RS485 Address"},
         {1122, "Start register address: (DMX start channel)", "Start register address"},
@@ -136,6 +138,29 @@ class ScreenReaderTest : public QObject {
     QCOMPARE(Acc(baud)->childCount(), 1);
     QCOMPARE(Acc(baud)->child(0)->object(), static_cast<QObject*>(baud->view()));
     QCOMPARE(Acc(baud)->indexOfChild(Acc(baud->view())), 0);
+  }
+
+  // The list's cells are read with their column headers and the first with
+  // its check state; Space toggles the box and the new state is announced.
+  void commandListCellsCarryHeadersAndCheckState() {
+    auto* list = Ctl<QTreeWidget>(w(), 1026);
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(1));
+    QAccessibleTableInterface* table = Acc(list)->tableInterface();
+    QVERIFY(table);
+    auto cellText = [&](int column) { return table->cellAt(1, column)->text(QAccessible::Name); };
+    QCOMPARE(cellText(1), QStringLiteral("Line: 2"));
+    QCOMPARE(cellText(3), QStringLiteral("Time"));   // an empty cell: its header
+    QVERIFY2(cellText(0).startsWith(QStringLiteral("DMX Value Range: ")), qPrintable(cellText(0)));
+    QVERIFY2(cellText(0).endsWith(QStringLiteral(", not enabled")), qPrintable(cellText(0)));
+
+    QAccessibleInterface* announcer = Acc(dlg_->statusLine()->announcer());
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY2(cellText(0).endsWith(QStringLiteral(", enabled")), qPrintable(cellText(0)));
+    QCOMPARE(announcer->text(QAccessible::Name), QStringLiteral("Line 2: enabled"));
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(announcer->text(QAccessible::Name), QStringLiteral("Line 2: not enabled"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
   }
 
   // Each status text and each change of the device information reaches the
