@@ -338,6 +338,7 @@ void CDialigTest::OnInitDialog() {
   for (int i = 0; i < kFaders; ++i) {
     PlaceFader(i, kFaderMax);
     m_chLabel[static_cast<std::size_t>(i)]->setText(QString::number(i + 1));
+    NameFader(i, i + 1);
     m_valLabel[static_cast<std::size_t>(i)]->setText(QStringLiteral("0"));
   }
   RefreshFaders();
@@ -364,6 +365,11 @@ void CDialigTest::OnInitDialog() {
   MustCtl<QPlainTextEdit>(this, kCommandOut)->clear();
 }
 
+void CDialigTest::NameFader(int i, int channel) {
+  // A screen reader hears the channel a fader drives with its name.
+  m_fader[static_cast<std::size_t>(i)]->setAccessibleName(tr("Fader %1, DMX channel %2").arg(i + 1).arg(channel));
+}
+
 void CDialigTest::RefreshFaders() {
   const AppState& s = *ctx_.state;
   const int start = s.faderStart.load();
@@ -374,8 +380,7 @@ void CDialigTest::RefreshFaders() {
     const QString ch = QString::number(start + i + 1), val = QString::number(v);
     if (m_chLabel[k]->text() != ch) {
       m_chLabel[k]->setText(ch);
-      // A screen reader hears the channel a fader drives with its name.
-      m_fader[k]->setAccessibleName(tr("Fader %1, DMX channel %2").arg(i + 1).arg(ch));
+      NameFader(i, start + i + 1);
     }
     if (m_valLabel[k]->text() != val) m_valLabel[k]->setText(val);
     PlaceFader(i, kFaderMax - v);

@@ -231,6 +231,7 @@ class TestWindowTest : public QObject {
 
   void keyboardReachesAndMovesTheFadersAndTheStartBar() {
     open();
+    QCOMPARE(accessibleText(tw()->fader(7), QAccessible::Name), QString("Fader 8, DMX channel 8"));
     tw()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(tw()));
     // A click gives a fader the keyboard.
@@ -292,6 +293,9 @@ class TestWindowTest : public QObject {
       QCOMPARE(text(1093), QString::number(b.start));
       QCOMPARE(accessibleText(ctl(1100), QAccessible::Name), QString::number(b.start + 7));
     }
+    QCOMPARE(accessibleText(tw()->fader(7), QAccessible::Name), QString("Fader 8, DMX channel 8"));
+    tw()->startBar()->setValue(3);
+    QCOMPARE(accessibleText(tw()->fader(7), QAccessible::Name), QString("Fader 8, DMX channel 10"));
     tw()->startBar()->setValue(504);
     type(Qt::Key_PageDown);
     QCOMPARE(tw()->startBar()->value(), 505);
