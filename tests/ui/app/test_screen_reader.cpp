@@ -163,6 +163,21 @@ class ScreenReaderTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
   }
 
+  // The edited line's number and byte count are announced once they change.
+  void editedLineNumberAndLengthAreAnnounced() {
+    auto* list = Ctl<QTreeWidget>(w(), 1026);
+    QAccessibleInterface* announcer = Acc(dlg_->statusLine()->announcer());
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTRY_COMPARE(announcer->text(QAccessible::Name), QStringLiteral("Command line No. 2"));
+    QTest::keyClick(list, Qt::Key_Return);   // to the command edit
+    auto* command = Ctl<QLineEdit>(w(), 1023);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(command));
+    QTest::keyClicks(command, "55 AA 01");
+    QTRY_COMPARE(announcer->text(QAccessible::Name), QStringLiteral("Len=3 Bytes"));
+  }
+
   // Each status text and each change of the device information reaches the
   // announcer (a notification named by the text), the focus staying put.
   void resultsAndConnectionChangesAreAnnounced() {
