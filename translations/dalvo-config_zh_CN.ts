@@ -2290,6 +2290,10 @@ Do you want to replace it?</source>
         <source>CH:</source>
         <translation>通道：</translation>
     </message>
+    <message>
+        <source>Fader %1, DMX channel %2</source>
+        <translation>推子 %1，DMX 通道 %2</translation>
+    </message>
 </context>
 <context>
     <name>dalvo::CmdListUi</name>
@@ -2416,6 +2420,18 @@ Import these lines as they are in the file? (No: they keep what the list holds n
     <message>
         <source>The command lines are shown from the configuration.</source>
         <translation>已显示配置中的指令行。</translation>
+    </message>
+    <message>
+        <source>Command line No. %1</source>
+        <translation>指令行号 %1</translation>
+    </message>
+    <message>
+        <source>enabled</source>
+        <translation>已启用</translation>
+    </message>
+    <message>
+        <source>not enabled</source>
+        <translation>未启用</translation>
     </message>
 </context>
 <context>

@@ -83,12 +83,14 @@ CDalvoDlg::CDalvoDlg(DlgOptions options, QWidget* parent)
     bar->setPageStep(50);
   }
   setCentralWidget(scroll_);
+  // The scroll area only scrolls: Tab goes from control to control.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   // The groups are arranged anew when the room for them changes.
   scroll_->installEventFilter(this);
   // The wheel scrolls the window unless a control has the focus.
   new WheelGuard(content_);
   // The status line at the bottom repeats the status field's texts.
-  statusLine_ = new StatusLine(Ctl<QPlainTextEdit>(this, 1000), this);
+  statusLine_ = new StatusLine(Ctl<QPlainTextEdit>(this, 1000), this, Ctl<QPlainTextEdit>(this, 1007));
   setStatusBar(statusLine_);
   unsaved_ = new UnsavedChanges(this);
 
@@ -397,6 +399,15 @@ void CDalvoDlg::PlaceWindow() {
 
 void CDalvoDlg::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // The keyboard starts on the first control.
+  if (!focusWidget()) {
+    for (QWidget* w = content_->nextInFocusChain(); w != content_; w = w->nextInFocusChain()) {
+      if (content_->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
   // The frame's real size is known once the window manager has framed the
   // window; the window is then brought inside the work area if it is not.
   QTimer::singleShot(0, this, &CDalvoDlg::FitToWorkArea);

@@ -22,6 +22,7 @@
 
 #include "app/dalvo_dlg.h"
 #include "app/language.h"
+#include "device/ui/combo_accessible.h"
 #include "device/ui/controls.h"
 
 namespace dalvo {
@@ -198,9 +199,21 @@ class Builder {
     return l;
   }
   // "label  widget" in a grid row.
-  void Row(QGridLayout* g, int row, int col, const QString& label, QWidget* w, int span = 1) {
-    g->addWidget(Label(label, w), row, col);
+  QLabel* Row(QGridLayout* g, int row, int col, const QString& label, QWidget* w, int span = 1) {
+    auto* l = Label(label, w);
+    g->addWidget(l, row, col);
     g->addWidget(w, row, col + 1, 1, span);
+    return l;
+  }
+  // A hint shown beside a field, e.g. its range. A screen reader names a field
+  // by its label, so the label's accessible name (and the field's) carries the
+  // hint too; the description stays the label's text.
+  QLabel* Hint(const QString& hint, QLabel* label) {
+    QWidget* field = label->buddy();
+    const QString named = label->text() + u' ' + hint;
+    label->setAccessibleName(named);
+    field->setAccessibleName(named);
+    return Label(hint);
   }
 
  private:
@@ -224,6 +237,7 @@ QGroupBox* Group(const QString& title, QWidget* owner) {
 }  // namespace
 
 void CDalvoDlg::BuildControls() {
+  InstallComboBoxAccessibility();   // their values heard by a screen reader
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("content"));
   Builder b(content_);
@@ -235,12 +249,12 @@ void CDalvoDlg::BuildControls() {
   {
     auto* g = Tight(new QGridLayout(serial));
     b.Row(g, 0, 0, tr("DMX512 mode:"), b.Combo(1020, tr("DMX512 mode:")), 2);
-    b.Row(g, 1, 0, tr("Baud rate:"), b.Combo(1022, tr("Baud rate:")));
-    g->addWidget(b.Label(QStringLiteral("(RS485/232)")), 1, 2);
+    auto* baud = b.Row(g, 1, 0, tr("Baud rate:"), b.Combo(1022, tr("Baud rate:")));
+    g->addWidget(b.Hint(QStringLiteral("(RS485/232)"), baud), 1, 2);
     b.Row(g, 2, 0, tr("Stop Bits:"), b.Combo(1043, tr("Stop Bits:")));
     b.Row(g, 3, 0, tr("Parity:"), b.Combo(1044, tr("Parity:")));
-    b.Row(g, 4, 0, tr("RS485 Address"), b.Edit(1021, tr("RS485 Address"), kDigits));
-    g->addWidget(b.Label(tr("(Address:1~254)")), 4, 2);
+    auto* address = b.Row(g, 4, 0, tr("RS485 Address"), b.Edit(1021, tr("RS485 Address"), kDigits));
+    g->addWidget(b.Hint(tr("(Address:1~254)"), address), 4, 2);
 
     auto* checks = Tight(new QGridLayout);
     checks->addWidget(b.Check(1070, tr("ModBus RTU Enable")), 0, 0);
@@ -311,17 +325,22 @@ void CDalvoDlg::BuildControls() {
     tree->setAccessibleDescription(tr("Command list"));
     g->addWidget(tree, 0, 0, 1, 6);
     g->setRowStretch(0, 1);
-    g->addWidget(new QLabel(tr("Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX "
+    auto* note = new QLabel(tr("Note: Select to enable this DMX value range trigger command! Supports 1/2/4/8/16 DMX "
                                "channel control modes"),
-                            list),
-                 1, 0, 1, 6);
+                            list);
+    g->addWidget(note, 1, 0, 1, 6);
+    // An item view takes no label from a buddy: the note is part of its name.
+    tree->setAccessibleName(QStringLiteral("%1 (%2)").arg(tree->accessibleDescription(), note->text()));
 
     auto* lineNo = b.ValueLabel(1029, QStringLiteral("0"), tr("Command line No."));
     auto* cmdRow = Tight(new QHBoxLayout);
     cmdRow->addWidget(b.Label(tr("Command line No.->"), nullptr));
     lineNo->setMinimumWidth(24);
     cmdRow->addWidget(lineNo);
-    cmdRow->addWidget(b.Edit(1023, tr("Command text"), kUpper), 1);
+    // No label of its own: its name is its description (else the group's title names it).
+    auto* command = b.Edit(1023, tr("Command text"), kUpper);
+    command->setAccessibleName(command->accessibleDescription());
+    cmdRow->addWidget(command, 1);
     cmdRow->addWidget(b.NamedButton("buildCommandButton", tr("Build...")));
     cmdRow->addWidget(b.ValueLabel(1120, QStringLiteral("0"), tr("Command length")));
     g->addLayout(cmdRow, 2, 0, 1, 6);
@@ -364,7 +383,9 @@ void CDalvoDlg::BuildControls() {
     b.Row(g, 0, 0, tr("Sync Head:"), b.Edit(1033, tr("Sync Head:"), kUpper));
     b.Row(g, 0, 2, tr("Start channel"), b.Combo(1034, tr("Start channel")));
     b.Row(g, 0, 4, tr("Total channels"), b.Edit(1016, tr("Total channels"), kDigits));
-    g->addWidget(b.Edit(1057, tr("Channel range"), kReadOnly), 0, 6);
+    auto* range = b.Edit(1057, tr("Channel range"), kReadOnly);
+    range->setAccessibleName(range->accessibleDescription());
+    g->addWidget(range, 0, 6);
     b.Row(g, 0, 7, tr("Check Mode"), b.Combo(1040, tr("Check Mode")));
     b.Row(g, 1, 0, tr("Start byte"), b.Combo(1049, tr("Start byte")));
     b.Row(g, 1, 2, tr("Send Mode"), b.Combo(1041, tr("Send Mode")));
@@ -386,12 +407,12 @@ void CDalvoDlg::BuildControls() {
   {
     auto* g = Tight(new QGridLayout(modbusMaster));
     b.Row(g, 0, 0, tr("Slave address:"), b.Edit(1121, tr("Slave address:"), kDigits));
-    b.Row(g, 0, 2, tr("Start register address:"),
-          b.Edit(1122, tr("Start register address:"), kDigits));
-    g->addWidget(b.Label(tr("(DMX start channel)")), 1, 2, 1, 2, Qt::AlignRight);
-    b.Row(g, 0, 4, tr("Total number of registers:"),
-          b.Edit(1123, tr("Total number of registers:"), kDigits));
-    g->addWidget(b.Label(tr("(total number of DMX channels)")), 1, 4, 1, 2, Qt::AlignRight);
+    auto* startRegister = b.Row(g, 0, 2, tr("Start register address:"),
+                                b.Edit(1122, tr("Start register address:"), kDigits));
+    g->addWidget(b.Hint(tr("(DMX start channel)"), startRegister), 1, 2, 1, 2, Qt::AlignRight);
+    auto* registers = b.Row(g, 0, 4, tr("Total number of registers:"),
+                            b.Edit(1123, tr("Total number of registers:"), kDigits));
+    g->addWidget(b.Hint(tr("(total number of DMX channels)"), registers), 1, 4, 1, 2, Qt::AlignRight);
     b.Row(g, 0, 6, tr("Send Mode"), b.Combo(1124, tr("Send Mode")));
     b.Row(g, 0, 8, tr("Send Interval(ms)"), b.Edit(1125, tr("Send Interval(ms)"), kDigits));
     auto* buttons = Tight(new QHBoxLayout);

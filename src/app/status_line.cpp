@@ -8,9 +8,12 @@
 #include <QShortcut>
 #include <QTime>
 
+#include "device/ui/announcer.h"
+
 namespace dalvo {
 
-StatusLine::StatusLine(QPlainTextEdit* field, QWidget* window) : QStatusBar(window), field_(field) {
+StatusLine::StatusLine(QPlainTextEdit* field, QWidget* window, QPlainTextEdit* deviceField)
+    : QStatusBar(window), field_(field) {
   setObjectName(QStringLiteral("statusLine"));
   setSizeGripEnabled(false);
   text_ = new QLabel(this);
@@ -41,7 +44,11 @@ StatusLine::StatusLine(QPlainTextEdit* field, QWidget* window) : QStatusBar(wind
   escape_->setContext(Qt::WindowShortcut);
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, &StatusLine::Cancel);
+  announcer_ = new Announcer(this);
   if (field_) connect(field_, &QPlainTextEdit::textChanged, this, [this] { ShowStatus(field_->toPlainText()); });
+  if (deviceField)
+    connect(deviceField, &QPlainTextEdit::textChanged, this,
+            [this, deviceField] { Announce(deviceField->toPlainText()); });
 }
 
 StatusLine::Kind StatusLine::KindOf(const QString& text) {
@@ -71,6 +78,7 @@ void StatusLine::ShowStatus(const QString& text) {
     case Kind::Info: break;
   }
   text_->setStyleSheet(colour);
+  Announce(oneLine);
 }
 
 QString StatusLine::shownText() const { return text_->text(); }
@@ -107,6 +115,8 @@ void StatusLine::Cancel() {
   const auto cancel = onCancel_;
   cancel();
 }
+
+void StatusLine::Announce(const QString& text) { announcer_->Announce(text); }
 
 void StatusLine::SetNote(const QString& note) {
   note_->setText(note);

@@ -3,7 +3,9 @@
 // it repeats the latest text of the status field 1000 with the time it came,
 // green for a success and red for a failure; beside it a note (e.g. lines
 // that will not fire) and, while a long job runs, its progress and a Cancel
-// button (Escape does the same).
+// button (Escape does the same). Each new status text, and each change of the
+// device information field (the device found, unplugged, back), is read out
+// to a screen reader without moving the focus.
 #include <QStatusBar>
 #include <QString>
 #include <functional>
@@ -18,13 +20,16 @@ class QShortcut;
 
 namespace dalvo {
 
+class Announcer;
+
 class StatusLine : public QStatusBar, public StatusLineView {
   Q_OBJECT
 
  public:
   enum class Kind { Info, Success, Failure };
-  // Watches `field` (the status field) and shows each of its texts.
-  StatusLine(QPlainTextEdit* field, QWidget* window);
+  // Watches `field` (the status field) and shows each of its texts; the
+  // texts of `deviceField` (the device information) are read out as they change.
+  StatusLine(QPlainTextEdit* field, QWidget* window, QPlainTextEdit* deviceField = nullptr);
 
   // Whether a status text tells of a success, a failure, or neither.
   static Kind KindOf(const QString& text);
@@ -39,6 +44,8 @@ class StatusLine : public QStatusBar, public StatusLineView {
   void JobStep(int position, const QString& where) override;
   void EndJob() override;
   void SetNote(const QString& note) override;
+  void Announce(const QString& text) override;
+  Announcer* announcer() const { return announcer_; }
 
  public slots:
   void Cancel();
@@ -52,6 +59,7 @@ class StatusLine : public QStatusBar, public StatusLineView {
   QProgressBar* progress_;
   QPushButton* cancel_;
   QShortcut* escape_;
+  Announcer* announcer_;
   QString what_;
   std::function<void()> onCancel_;
   Kind kind_ = Kind::Info;

@@ -1,6 +1,7 @@
 #include "cmdlist/ui/cmdlist_ui.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "cmdlist/cmd_list_file.h"
@@ -43,6 +45,25 @@ QString LineNumbers(const std::vector<int>& numbers) {
   for (int n : numbers) out << QString::number(n);
   return out.join(QStringLiteral(", "));
 }
+
+QString CheckText(bool on) { return on ? CmdListUi::tr("enabled") : CmdListUi::tr("not enabled"); }
+
+// A row of the list. A screen reader reading a whole row reads no column
+// headers, so each cell's accessible text is "header: text" (empty cells
+// say nothing more than their header).
+class CommandRow : public QTreeWidgetItem {
+ public:
+  QVariant data(int column, int role) const override {
+    if (role == Qt::AccessibleTextRole && treeWidget()) {
+      const QString header = treeWidget()->headerItem()->text(column), shown = text(column);
+      QString spoken = shown.isEmpty() ? header : header + QStringLiteral(": ") + shown;
+      // The screen reader does not read this view's check state: the text says it.
+      if (column == kColRange) spoken += QStringLiteral(", ") + CheckText(checkState(column) == Qt::Checked);
+      return spoken;
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+};
 
 // Draws the grid lines of the list around every cell.
 class GridDelegate : public QStyledItemDelegate {
@@ -91,6 +112,12 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
                          });
                        },
                        [this](bool done) { ctx_.postToWindow([this, done] { ListJobEnded(done); }); }});
+  announceTimer_ = new QTimer(this);
+  announceTimer_->setSingleShot(true);
+  announceTimer_->setInterval(600);
+  connect(announceTimer_, &QTimer::timeout, this, &CmdListUi::AnnounceEditedLine);
+  announcedLine_ = lineLabel_->text();
+  announcedLength_ = lengthLabel_->text();
   connect(m_cmdList, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item)); });
   connect(MustCtl<QAbstractButton>(ctx.window, 1028), &QAbstractButton::clicked, this,
@@ -180,7 +207,7 @@ void CmdListUi::SetUp() {
   // 32 rows with their line number, mode-0 range and a cleared check box.
   m_cmdList->clear();
   for (int r = 0; r < kCmdLineCount; ++r) {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new CommandRow;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setText(kColRange, DmxRangeLabel(0, r));
     item->setText(kColLine, QString::number(r + 1));
@@ -214,6 +241,7 @@ bool CmdListUi::eventFilter(QObject* watched, QEvent* event) {
       // The box of the current row, whichever cell has the focus; then as a
       // click on it.
       item->setCheckState(kColRange, item->checkState(kColRange) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+      ReportCheckToggled(m_cmdList->indexOfTopLevelItem(item));
       OnNMClickCmdList(m_cmdList->indexOfTopLevelItem(item));
       return true;
     }
@@ -227,6 +255,38 @@ bool CmdListUi::eventFilter(QObject* watched, QEvent* event) {
     keyMoving_ = false;
   }
   return QObject::eventFilter(watched, event);
+}
+
+void CmdListUi::EditedLineChanged() { announceTimer_->start(); }
+
+void CmdListUi::AnnounceEditedLine() {
+  const QString line = lineLabel_->text(), length = lengthLabel_->text();
+  QStringList parts;
+  if (line != announcedLine_) parts << tr("Command line No. %1").arg(line);
+  if (length != announcedLength_) parts << length;
+  announcedLine_ = line;
+  announcedLength_ = length;
+  const bool working = m_cmdList->hasFocus() || cmdText_->hasFocus();
+  if (working && !parts.isEmpty() && ctx_.statusLine) ctx_.statusLine->Announce(parts.join(QStringLiteral(", ")));
+}
+
+void CmdListUi::ReportCheckToggled(int row) {
+  // Item views send no event when a check state changes: the cell's change
+  // is reported. Orca 43 on Qt 6.4 still reads no state for the cell (the
+  // cell's action is "Toggle" where Orca looks for "toggle", and Qt gives no
+  // "checkable" state), so the new state is announced as well.
+  if (QTreeWidgetItem* item = m_cmdList->topLevelItem(row); item && ctx_.statusLine)
+    ctx_.statusLine->Announce(QStringLiteral("%1 %2: %3")
+                                  .arg(m_cmdList->headerItem()->text(kColLine), item->text(kColLine),
+                                       CheckText(item->checkState(kColRange) == Qt::Checked)));
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_cmdList);
+  QAccessibleInterface* cell = list && list->tableInterface() ? list->tableInterface()->cellAt(row, kColRange) : nullptr;
+  if (!cell) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(cell, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 CmdListRows CmdListUi::ReadRows() const {
@@ -288,6 +348,7 @@ void CmdListUi::OnNMClickCmdList(int row) {
   if (!item) return;
   m_curLine = row;
   lineLabel_->setText(QString::number(row + 1));
+  EditedLineChanged();
   remark_->setText(item->text(kColRemark));
   RefreshReading();
   if (item->text(kColCommand).isEmpty()) return;
@@ -351,6 +412,7 @@ void CmdListUi::OnEnChangeCmdText() {
   std::array<uint8_t, kCmdAreaSize> scratchArea{};
   const int total = PackCommandText(ctx_, text, scratchCount, scratchArea);
   lengthLabel_->setText(tr("Len=%1 Bytes").arg(total));
+  EditedLineChanged();
 }
 
 void CmdListUi::OnEnChangeInterval() {
@@ -406,6 +468,7 @@ void CmdListUi::SelectCmdLine(int line) {
   m_cmdList->setFocus();
   m_cmdList->scrollToItem(item, QAbstractItemView::EnsureVisible);
   lineLabel_->setText(QString::number(line + 1));
+  EditedLineChanged();
   if (!item->text(kColCommand).isEmpty()) {
     cmdText_->setText(item->text(kColCommand));
     interval_->setText(item->text(kColTime));

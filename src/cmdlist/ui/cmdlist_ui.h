@@ -30,6 +30,8 @@ class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class QTimer;
+
 namespace dalvo {
 
 struct WindowContext;
@@ -133,6 +135,12 @@ class CmdListUi : public QObject {
   // The reading under the command edit, and a row's command-cell tooltip.
   void RefreshReading();
   void RefreshRowTooltip(QTreeWidgetItem* item);
+  // The edited line's number or byte count has changed: read out to a screen
+  // reader once the moving or typing pauses, while the list or the command
+  // edit has the keyboard. The check box of a row toggled with Space is read out too.
+  void EditedLineChanged();
+  void AnnounceEditedLine();
+  void ReportCheckToggled(int row);
 
   WindowContext& ctx_;
   std::function<QString()> baseDir_;
@@ -153,6 +161,8 @@ class CmdListUi : public QObject {
   LineSendJob sendJob_;
   QChar pendingCut_;   // the character the command edit was just cut at
   QChar cutAt_;        // ... shown in the reading until the next edit
+  QTimer* announceTimer_;
+  QString announcedLine_, announcedLength_;   // as last read out
 };
 
 }  // namespace dalvo

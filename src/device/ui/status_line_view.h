@@ -19,6 +19,9 @@ class StatusLineView {
   virtual void EndJob() = 0;
   // A note beside the latest status text; empty removes it.
   virtual void SetNote(const QString& note) = 0;
+  // Reads a short text out to a screen reader, the focus staying where it is
+  // (the status texts and the device's comings and goings are read out already).
+  virtual void Announce(const QString& text) = 0;
 };
 
 }  // namespace dalvo

@@ -31,6 +31,7 @@
 #include "device/device_link.h"
 #include "device/device_worker.h"
 #include "device/frame.h"
+#include "device/ui/combo_accessible.h"
 #include "device/ui/controls.h"
 #include "device/ui/user_dialogs.h"
 #include "device/ui/window_context.h"
@@ -109,8 +110,9 @@ QLabel* Buddy(QWidget* owner, const QString& text, QWidget* buddy) {
   return l;
 }
 
-// Undoes the jumps to the ends of a bar (Home, End, or "scroll here" at an end),
-// which leave a fader or the start bar where it is.
+// Undoes the jumps to the ends of a bar ("scroll here" at an end, and the start
+// bar's Home and End), which leave a fader or the start bar where it is (a
+// fader's own Home and End keys set its level instead).
 void KeepPositionAtEndActions(QScrollBar* bar) {
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar](int action) {
     if (action == QAbstractSlider::SliderToMinimum || action == QAbstractSlider::SliderToMaximum)
@@ -152,6 +154,7 @@ CDialigTest::CDialigTest(WindowContext& ctx, LiveDmxJobs& jobs, std::function<QS
 CDialigTest::~CDialigTest() { ctx_.link->RemoveOpenListener(openListener_); }
 
 void CDialigTest::BuildControls() {
+  InstallComboBoxAccessibility();   // their values heard by a screen reader
   auto* top = new QHBoxLayout(this);
 
   // --- the DMX console --------------------------------------------------------
@@ -335,6 +338,7 @@ void CDialigTest::OnInitDialog() {
   for (int i = 0; i < kFaders; ++i) {
     PlaceFader(i, kFaderMax);
     m_chLabel[static_cast<std::size_t>(i)]->setText(QString::number(i + 1));
+    NameFader(i, i + 1);
     m_valLabel[static_cast<std::size_t>(i)]->setText(QStringLiteral("0"));
   }
   RefreshFaders();
@@ -361,6 +365,11 @@ void CDialigTest::OnInitDialog() {
   MustCtl<QPlainTextEdit>(this, kCommandOut)->clear();
 }
 
+void CDialigTest::NameFader(int i, int channel) {
+  // A screen reader hears the channel a fader drives with its name.
+  m_fader[static_cast<std::size_t>(i)]->setAccessibleName(tr("Fader %1, DMX channel %2").arg(i + 1).arg(channel));
+}
+
 void CDialigTest::RefreshFaders() {
   const AppState& s = *ctx_.state;
   const int start = s.faderStart.load();
@@ -369,7 +378,10 @@ void CDialigTest::RefreshFaders() {
     const int v = s.dmx[static_cast<std::size_t>(start + i)].load();
     // Texts are set only when they change: the 25 ms refresh stays cheap.
     const QString ch = QString::number(start + i + 1), val = QString::number(v);
-    if (m_chLabel[k]->text() != ch) m_chLabel[k]->setText(ch);
+    if (m_chLabel[k]->text() != ch) {
+      m_chLabel[k]->setText(ch);
+      NameFader(i, start + i + 1);
+    }
     if (m_valLabel[k]->text() != val) m_valLabel[k]->setText(val);
     PlaceFader(i, kFaderMax - v);
   }

@@ -35,6 +35,8 @@ class CDialigTest : public QDialog {
 
   // Faders, channel and value labels from the image at the start channel.
   void RefreshFaders();
+  // Names fader i (0..7) after the DMX channel it drives.
+  void NameFader(int i, int channel);
   void UpdateStatusText();
 
   LevelFader* fader(int i) const { return m_fader[static_cast<std::size_t>(i)]; }

@@ -139,6 +139,8 @@ class TestWindowTest : public QObject {
       QCOMPARE(text(1093 + i), QString::number(21 + i));
       QCOMPARE(text(1085 + i), QString::number(20 + i));
       QCOMPARE(tw()->fader(i)->accessibleDescription(), QString("Fader %1").arg(i + 1));
+      // The name says the channel the fader drives.
+      QCOMPARE(accessibleText(tw()->fader(i), QAccessible::Name), QString("Fader %1, DMX channel %2").arg(i + 1).arg(21 + i));
       QCOMPARE(ctl(1093 + i)->accessibleDescription(), QString("CH %1").arg(i + 1));
       QCOMPARE(ctl(1085 + i)->accessibleDescription(), QString("Val %1").arg(i + 1));
       // A screen reader hears the shown texts and the level.
@@ -200,7 +202,8 @@ class TestWindowTest : public QObject {
         {"page up", [&] { QTest::keyClick(f3, Qt::Key_PageUp); }, 6},
         {"page down", [&] { QTest::keyClick(f3, Qt::Key_PageDown); }, 1},
         {"page down at the bottom", [&] { QTest::keyClick(f3, Qt::Key_PageDown); }, 0},
-        {"to the top is no move", [&] { QTest::keyClick(f3, Qt::Key_Home); }, 0},
+        {"End: the full level", [&] { QTest::keyClick(f3, Qt::Key_End); }, 255},
+        {"Home: level 0", [&] { QTest::keyClick(f3, Qt::Key_Home); }, 0},
         {"accessibility", [&] {
            QAccessible::queryAccessibleInterface(f3)->valueInterface()->setCurrentValue(255);
          }, 255},
@@ -219,7 +222,6 @@ class TestWindowTest : public QObject {
       QCOMPARE(int(state().dmx[101].load()), s.value);
       QCOMPARE(text(1087), QString::number(s.value));
       QCOMPARE(f3->value(), 255 - s.value);
-      if (std::string(s.how) == "to the top is no move") continue;
       QTRY_COMPARE(frames(CMD_DMX_WRITE).size(), size_t{1});
       QCOMPARE(frames(CMD_DMX_WRITE)[0], (Bytes{0x31, 4, 0x00, 0x65, 0x01, uint8_t(s.value)}));
     }
@@ -229,6 +231,7 @@ class TestWindowTest : public QObject {
 
   void keyboardReachesAndMovesTheFadersAndTheStartBar() {
     open();
+    QCOMPARE(accessibleText(tw()->fader(7), QAccessible::Name), QString("Fader 8, DMX channel 8"));
     tw()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(tw()));
     // A click gives a fader the keyboard.
@@ -257,7 +260,7 @@ class TestWindowTest : public QObject {
       int level;   // -1: no change, nothing sent
     } keys[] = {{Qt::Key_Up, 1},        {Qt::Key_PageUp, 6}, {Qt::Key_Down, 5},   {Qt::Key_Left, 6},
                 {Qt::Key_Right, 5},     {Qt::Key_PageDown, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_Down, -1},
-                {Qt::Key_Home, -1},     {Qt::Key_End, -1}};
+                {Qt::Key_Home, -1},     {Qt::Key_End, 255},  {Qt::Key_Home, 0}};
     int level = 0;
     for (const auto& k : keys) {
       const auto sent = writesAfter([&] { type(k.key); });
@@ -290,6 +293,9 @@ class TestWindowTest : public QObject {
       QCOMPARE(text(1093), QString::number(b.start));
       QCOMPARE(accessibleText(ctl(1100), QAccessible::Name), QString::number(b.start + 7));
     }
+    QCOMPARE(accessibleText(tw()->fader(7), QAccessible::Name), QString("Fader 8, DMX channel 8"));
+    tw()->startBar()->setValue(3);
+    QCOMPARE(accessibleText(tw()->fader(7), QAccessible::Name), QString("Fader 8, DMX channel 10"));
     tw()->startBar()->setValue(504);
     type(Qt::Key_PageDown);
     QCOMPARE(tw()->startBar()->value(), 505);
@@ -311,7 +317,7 @@ class TestWindowTest : public QObject {
 
     QAccessibleInterface* f = QAccessible::queryAccessibleInterface(tw()->fader(2));   // channel 11
     QVERIFY(f->valueInterface() && f->actionInterface());
-    QCOMPARE(f->text(QAccessible::Name), QString("Fader 3"));
+    QCOMPARE(f->text(QAccessible::Name), QString("Fader 3, DMX channel 11"));
     QCOMPARE(f->valueInterface()->minimumValue().toInt(), 0);
     QCOMPARE(f->valueInterface()->maximumValue().toInt(), 255);
     QCOMPARE(f->valueInterface()->currentValue().toInt(), 40);
