@@ -99,16 +99,4 @@ LevelFader::LevelFader(QWidget* parent) : StepScrollBar(Qt::Vertical, parent) {
 
 void LevelFader::setLevel(int level) { setValue(kTop - std::clamp(level, 0, kTop)); }
 
-void LevelFader::keyPressEvent(QKeyEvent* event) {
-  // The jumps to the ends of a scroll bar leave a fader where it is (mouse);
-  // the keys set the level itself, as a lighting desk's fader would go.
-  const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-  if (plain && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
-    setLevel(event->key() == Qt::Key_Home ? 0 : kTop);
-    event->accept();
-    return;
-  }
-  StepScrollBar::keyPressEvent(event);
-}
-
 }  // namespace dalvo

@@ -24,8 +24,7 @@ class StepScrollBar : public QScrollBar {
 // bar; to an assistive technology the fader shows and takes the level instead
 // (0 at the bottom, 255 at the top, "increase" raises it; a value change
 // notification makes the platform bridge read the value again from there).
-// Every way ends in the same valueChanged notification. Home and End set the
-// level to 0 and to 255.
+// Every way ends in the same valueChanged notification.
 class LevelFader : public StepScrollBar {
   Q_OBJECT
  public:
@@ -36,9 +35,6 @@ class LevelFader : public StepScrollBar {
   int level() const { return kTop - value(); }
   // Moves the thumb to the level's position (clamped to 0..255).
   void setLevel(int level);
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace dalvo

@@ -110,9 +110,8 @@ QLabel* Buddy(QWidget* owner, const QString& text, QWidget* buddy) {
   return l;
 }
 
-// Undoes the jumps to the ends of a bar ("scroll here" at an end, and the start
-// bar's Home and End), which leave a fader or the start bar where it is (a
-// fader's own Home and End keys set its level instead).
+// Undoes the jumps to the ends of a bar (Home, End, or "scroll here" at an end),
+// which leave a fader or the start bar where it is.
 void KeepPositionAtEndActions(QScrollBar* bar) {
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar](int action) {
     if (action == QAbstractSlider::SliderToMinimum || action == QAbstractSlider::SliderToMaximum)
