@@ -285,13 +285,18 @@ check_msi() {
   unset WINEPATH QT_PLUGIN_PATH
   start_wine
   local dir="$WINEPREFIX/drive_c/Program Files/Dalvo Config"
-  local lnk="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dalvo Config.lnk"
+  # The entry goes into the Start menu of all users on Windows (ALLUSERS=1); wine's
+  # msiexec resolves ProgramMenuFolder to the user's own Start menu whatever the
+  # install's scope, so either place counts.
+  local menus=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+               "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs") lnk m
+  entry() { for m in "${menus[@]}"; do [ -f "$m/Dalvo Config.lnk" ] && { echo "$m/Dalvo Config.lnk"; return 0; }; done; return 1; }
   t0=$(date +%s)
   "$wine" msiexec /i "$(winpath "$msi")" /qn >"$fresh/install.log" 2>&1; rc=$?
   echo "  install: exit $rc ($(( $(date +%s) - t0 )) s)"
   [ $rc = 0 ] || bad "msiexec /i: exit $rc"
   [ -f "$dir/dalvo-config.exe" ] || bad "no dalvo-config.exe in Program Files\\Dalvo Config"
-  [ -f "$lnk" ] && echo "  Start menu entry: $(basename "$lnk")" || bad "no Start menu entry"
+  lnk=$(entry) && echo "  Start menu entry: ${lnk#"$WINEPREFIX/drive_c/"}" || bad "no Start menu entry"
   run msi-version "$wine" "$dir/dalvo-config.exe" --version
   [ "$(cat "$work/msi-version.rc")" = 0 ] && echo "  installed dalvo-config --version: $(cat "$work/msi-version.out")" ||
     bad "installed dalvo-config --version: exit $(cat "$work/msi-version.rc")"
@@ -333,7 +338,7 @@ check_msi() {
   local left
   left=$(find "$dir" -type f 2>/dev/null | wc -l)
   [ "$left" = 0 ] && echo "  nothing left under Program Files" || bad "$left file(s) left in $dir"
-  [ ! -e "$lnk" ] && echo "  no Start menu entry left" || bad "the Start menu entry is left"
+  ! lnk=$(entry) && echo "  no Start menu entry left" || bad "the Start menu entry is left: $lnk"
   stop_wine
   export WINEPREFIX=$saved_prefix
 }
