@@ -14,7 +14,7 @@
 #     with Down and Up, presses Alt+R ("Read Settings": a status change),
 #     unplugs and replugs the device through its console (connection changes),
 #     opens the test window (Alt+T), sets the start channel to 3 and moves
-#     fader 8 (Up, End, Home),
+#     fader 8 (Up; End and Home, which leave a fader where it is),
 # and prints what Orca spoke, step by step (also written to TRANSCRIPT when given).
 # Environment: KEY_DELAY (seconds after each key, default 0.5), MAX_TABS (150).
 # The whole script is one block, read before it runs: editing the file during a run is safe.
