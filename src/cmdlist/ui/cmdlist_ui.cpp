@@ -127,6 +127,7 @@ CmdListUi::CmdListUi(WindowContext& ctx, std::function<QString()> baseDir)
   connect(interval_, &QLineEdit::editingFinished, this, &CmdListUi::OnIntervalEditingFinished);
   // The keyboard: a row made current by a key opens like a click.
   m_cmdList->installEventFilter(this);
+  cmdText_->installEventFilter(this);
   connect(m_cmdList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!keyMoving_ || !item) return;
     keyMoving_ = false;
@@ -232,6 +233,13 @@ QStringList CmdListUi::RowsSnapshot() const {
 }
 
 bool CmdListUi::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cmdText_ && event->type() == QEvent::FocusIn && cmdText_->text().isEmpty() && ctx_.statusLine) {
+    // An empty line edit reports a caret move before its focus, and Orca 43
+    // then takes it as focused already and says nothing when the focus comes:
+    // the edit's name is announced instead.
+    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cmdText_))
+      ctx_.statusLine->Announce(a->text(QAccessible::Name));
+  }
   if (watched != m_cmdList) return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

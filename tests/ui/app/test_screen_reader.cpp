@@ -161,6 +161,11 @@ class ScreenReaderTest : public QObject {
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(announcer->text(QAccessible::Name), QStringLiteral("Line 2: not enabled"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    // Tab on to the command edit of this empty line: Orca says nothing for an
+    // empty edit taking the focus, so its name is announced.
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Ctl<QLineEdit>(w(), 1023)));
+    QCOMPARE(announcer->text(QAccessible::Name), QStringLiteral("Command text"));
   }
 
   // The edited line's number and byte count are announced once they change.
