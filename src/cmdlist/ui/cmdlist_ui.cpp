@@ -234,11 +234,10 @@ QStringList CmdListUi::RowsSnapshot() const {
 
 bool CmdListUi::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cmdText_ && event->type() == QEvent::FocusIn && cmdText_->text().isEmpty() && ctx_.statusLine) {
-    // An empty line edit reports a caret move before its focus, and Orca 43
-    // then takes it as focused already and says nothing when the focus comes:
-    // the edit's name is announced instead.
-    if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cmdText_))
-      ctx_.statusLine->Announce(a->text(QAccessible::Name));
+    // Empty, this edit reports a caret move before its focus (seen in Orca's
+    // log; the remark edit does not), and Orca 43 then takes it as focused
+    // already and says nothing when the focus comes: its name is announced.
+    ctx_.statusLine->Announce(cmdText_->accessibleName());
   }
   if (watched != m_cmdList) return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
