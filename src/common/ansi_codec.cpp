@@ -6,6 +6,8 @@
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
+#else
+#include <iconv.h>
 #endif
 
 namespace dalvo {
@@ -75,7 +77,45 @@ QString DecodeAll(const QString& cp, const QByteArray& bytes) {
   return out;
 }
 #else
+// GBK, the devices' code page, goes through the C library's iconv first: its
+// GBK tables are some 120 KB, where Qt converts with ICU, whose converter data
+// takes a megabyte of the tool's memory from the first text on (and the window
+// converts one at its start). Where iconv converts, the two agree byte for
+// byte; whatever iconv refuses (GBK's user-defined areas, which ICU maps to
+// private-use characters; bytes that are no character) is left to Qt as
+// before. Other code pages are Qt's.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr const char* kUtf16 = "UTF-16LE";
+#else
+constexpr const char* kUtf16 = "UTF-16BE";
+#endif
+
+bool IsGbk(const QString& cp) { return cp.compare(QLatin1String("GBK"), Qt::CaseInsensitive) == 0; }
+
+// The whole input converted by iconv, or nothing (false) where iconv cannot.
+bool IconvAll(const char* to, const char* from, const char* data, size_t size, QByteArray* out) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out->resize(static_cast<qsizetype>(size) * 2 + 16);
+  char* in = const_cast<char*>(data);
+  char* o = out->data();
+  size_t inLeft = size, outLeft = static_cast<size_t>(out->size());
+  const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) &&
+                  iconv(cd, nullptr, nullptr, &o, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  out->resize(o - out->data());
+  return ok;
+}
+
 QByteArray EncodePiece(const QString& cp, QStringView piece, bool* failed) {
+  if (IsGbk(cp)) {
+    QByteArray out;
+    if (IconvAll("GBK", kUtf16, reinterpret_cast<const char*>(piece.utf16()),
+                 static_cast<size_t>(piece.size()) * sizeof(char16_t), &out)) {
+      *failed = false;
+      return out;
+    }
+  }
   QStringEncoder enc(cp.toLatin1().constData(), QStringConverter::Flag::Stateless);
   if (!enc.isValid()) enc = QStringEncoder(QStringConverter::System);
   QByteArray out = enc.encode(piece);
@@ -84,6 +124,11 @@ QByteArray EncodePiece(const QString& cp, QStringView piece, bool* failed) {
 }
 
 QString DecodeAll(const QString& cp, const QByteArray& bytes) {
+  if (IsGbk(cp)) {
+    QByteArray utf16;
+    if (IconvAll(kUtf16, "GBK", bytes.constData(), static_cast<size_t>(bytes.size()), &utf16))
+      return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+  }
   QStringDecoder dec(cp.toLatin1().constData());
   if (!dec.isValid()) dec = QStringDecoder(QStringConverter::System);
   return dec.decode(bytes);
