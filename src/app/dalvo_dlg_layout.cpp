@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,7 +94,16 @@ class FittedCombo : public QComboBox {
     const QFontMetrics& fm = fontMetrics();
     QSize sh(count() == 0 ? 7 * fm.horizontalAdvance(u'x') : 0,
              std::max(static_cast<int>(std::ceil(QFontMetricsF(fm).height())), 14) + 2);
-    for (int i = 0; i < count(); ++i) sh.setWidth(std::max(sh.width(), fm.boundingRect(itemText(i)).width()));
+    // Entries measured once for all the window's lists in this font: many
+    // lists hold the same entries (the six command line lists, the scenes).
+    static QHash<QString, QHash<QString, int>> widthsByFont;
+    QHash<QString, int>& widths = widthsByFont[font().key()];
+    for (int i = 0; i < count(); ++i) {
+      const QString text = itemText(i);
+      auto it = widths.constFind(text);
+      if (it == widths.constEnd()) it = widths.insert(text, fm.boundingRect(text).width());
+      sh.setWidth(std::max(sh.width(), *it));
+    }
     QStyleOptionComboBox opt;
     initStyleOption(&opt);
     hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, sh, this);
