@@ -9,12 +9,15 @@
 #include "app/startup_probe.h"
 
 int main(int argc, char** argv) {
+  dalvo::StartupMark("main");
   QApplication app(argc, argv);
+  dalvo::StartupMark("application");
   QLabel label(QStringLiteral("dalvo-config"));
   label.setWindowTitle(QStringLiteral("bare"));
   const QStringList size = app.arguments().value(1).split(u'x');
   if (size.size() == 2) label.resize(size[0].toInt(), size[1].toInt());
   dalvo::InstallStartupProbe(&label);
   label.show();
+  dalvo::StartupMark("shown");
   return app.exec();
 }

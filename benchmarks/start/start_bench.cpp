@@ -15,7 +15,9 @@
 // Prints the medians (and the fastest run) of each, the two ratios (tool /
 // bare), and the machine's load (/proc/loadavg) before and after the runs:
 // other work on the machine makes every process's fixed start costs grow, and
-// the ratio with them.
+// the ratio with them. Then where the time goes: the median time from the
+// start of the process to each step the programs mark (the probe's "mark"
+// lines), and the time of each step.
 //
 //   start_bench [RUNS] [-- TOOL-ARGUMENTS...]   (arguments instead of --device)
 #include <QCoreApplication>
@@ -24,7 +26,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -34,7 +38,13 @@ struct Sample {
   long rssKb = 0;
   QString size;   // of the window, "WxH"
   bool ok = false;
+  std::vector<std::pair<QByteArray, double>> marks;   // step, ms from the start of the process
 };
+
+long long NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 Sample StartOnce(const QString& program, const QStringList& arguments, const QString& workDir) {
   QProcess p;
@@ -45,16 +55,30 @@ Sample StartOnce(const QString& program, const QStringList& arguments, const QSt
   p.setProcessChannelMode(QProcess::SeparateChannels);
   Sample s;
   QElapsedTimer t;
+  const long long startNs = NowNs();
   t.start();
   p.start(program, arguments);
   if (!p.waitForStarted(10000)) return s;
-  QByteArray out;
-  while (!out.contains('\n')) {
-    if (!p.waitForReadyRead(20000)) break;
-    out += p.readAllStandardOutput();
+  // Mark lines, then the visible line.
+  QByteArray out, visible;
+  while (visible.isEmpty()) {
+    const qsizetype end = out.indexOf('\n');
+    if (end < 0) {
+      if (!p.waitForReadyRead(20000)) break;
+      out += p.readAllStandardOutput();
+      continue;
+    }
+    const QByteArray line = out.left(end).trimmed();
+    out.remove(0, end + 1);
+    const QList<QByteArray> words = line.split(' ');
+    if (words.value(0) == "visible") {
+      s.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+      visible = line;
+    } else if (words.value(0) == "mark" && words.size() == 3) {
+      s.marks.emplace_back(words[1], static_cast<double>(words[2].toLongLong() - startNs) / 1e6);
+    }
   }
-  s.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  const QList<QByteArray> words = out.trimmed().split(' ');
+  const QList<QByteArray> words = visible.split(' ');
   s.ok = words.value(0) == "visible";
   s.rssKb = words.value(1).toLong();
   s.size = QString::fromLatin1(words.value(2));
@@ -125,6 +149,8 @@ int main(int argc, char** argv) {
   const QStringList sized{first.size};
   StartOnce(bare, sized, home.path());
   std::vector<double> ms[2], kb[2];   // bare window of the tool's size, tool
+  std::map<QByteArray, std::vector<double>> marks[2];
+  std::vector<QByteArray> order;        // the steps, in the order the tool marks them
   for (int i = 0; i < runs; ++i) {
     const Sample s[2] = {StartOnce(bare, sized, home.path()), StartOnce(tool, toolArgs, home.path())};
     for (int k = 0; k < 2; ++k) {
@@ -133,6 +159,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "note: a window of %s instead of %s\n", qPrintable(s[k].size), qPrintable(first.size));
       ms[k].push_back(s[k].ms);
       kb[k].push_back(static_cast<double>(s[k].rssKb));
+      for (const auto& [name, at] : s[k].marks) {
+        marks[k][name].push_back(at);
+        if (k == 1 && std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+      }
     }
     device.readAllStandardOutput();   // its console, not read
   }
@@ -151,6 +181,23 @@ int main(int argc, char** argv) {
               m[1], fastest[1], m[0], fastest[0], m[1] / m[0]);
   std::printf("resident memory then:    tool %.1f MB, bare window %.1f MB, ratio %.2f\n", r[1], r[0], r[1] / r[0]);
   std::printf("load after  %s\n", loadAfter.constData());
+  std::printf("where the time goes (median ms from the start of the process; step: since the step before):\n");
+  std::printf("  %-12s %8s %8s %8s %8s\n", "step", "tool", "step", "bare", "step");
+  double previous[2] = {0, 0};
+  for (const QByteArray& name : order) {
+    std::printf("  %-12s", name.constData());
+    for (int k = 1; k >= 0; --k) {
+      const auto it = marks[k].find(name);
+      if (it == marks[k].end()) {
+        std::printf(" %8s %8s", "-", "-");
+        continue;
+      }
+      const double at = Median(it->second);
+      std::printf(" %8.1f %8.1f", at, at - previous[k]);
+      previous[k] = at;
+    }
+    std::printf("\n");
+  }
   device.kill();
   device.waitForFinished();
   return 0;

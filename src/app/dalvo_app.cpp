@@ -154,6 +154,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int CDalvoApp::Run(int argc, char** argv) {
+  StartupMark("main");
   // The command line is read before the application object exists: that object
   // needs a display, and --help, --version and mistakes must work without one
   // (over SSH, in scripts).
@@ -255,6 +256,7 @@ int CDalvoApp::Run(int argc, char** argv) {
   previousHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
+  StartupMark("application");
   // Where Setting.ini and the scenes are (common/app_paths.h); the language is
   // key Language of that Setting.ini, else the system's.
   options.paths = ResolveAppPaths();
@@ -262,10 +264,13 @@ int CDalvoApp::Run(int argc, char** argv) {
   InstallTranslation(&app, ResolveLanguage(ReadLanguageSetting(options.paths.settingsDir)));
   options.startupNote = copy.Text();
   CDalvoDlg dlg(std::move(options));
+  StartupMark("window");
   InstallStartupProbe(&dlg);
   // The window shows first; the device is searched for and read once it is painted.
   dlg.Startup(CDalvoDlg::DeviceSteps::AfterFirstPaint);
+  StartupMark("started");
   dlg.show();
+  StartupMark("shown");
   return app.exec();
 }
 

@@ -4,7 +4,10 @@
 // standard output once its main window has been painted for the first time
 // while the window system shows it (exposed), and that paint has been flushed,
 // and ends. RSS_KB is the resident memory at that moment (0 where unknown), WxH
-// the window's size.
+// the window's size. Before it come "mark NAME NS" lines, one for each step of
+// the start the program marks (StartupMark) and for the first paint
+// ("painting") and the visible window ("visible"): NS is the time of the
+// step on the monotonic clock (std::chrono::steady_clock), the benchmark's own.
 // Header only, so that the benchmark's bare window uses it without linking
 // anything of the tool.
 #include <QCoreApplication>
@@ -13,11 +16,21 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 
 namespace dalvo {
 
 namespace startup_probe {
+
+inline bool On() { return !qEnvironmentVariableIsEmpty("DALVO_STARTUP_PROBE"); }
+
+inline void Mark(const char* name) {
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  std::printf("mark %s %lld\n", name, static_cast<long long>(ns.count()));
+  std::fflush(stdout);
+}
 
 inline long ResidentKb() {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -39,9 +52,11 @@ class Probe : public QObject {
         static_cast<QWidget*>(watched)->window() == window_ && window_->windowHandle() &&
         window_->windowHandle()->isExposed()) {
       seen_ = true;
+      Mark("painting");
       // After the paint of the whole window has been drawn and flushed to the
       // window system (the repaint that this paint belongs to ends first).
       QTimer::singleShot(0, this, [this] {
+        Mark("visible");
         std::printf("visible %ld %dx%d\n", ResidentKb(), window_->width(), window_->height());
         std::fflush(stdout);
         // exit(), not quit() (that asks the windows, which may refuse), and
@@ -62,10 +77,15 @@ class Probe : public QObject {
 
 }  // namespace startup_probe
 
+// With DALVO_STARTUP_PROBE set, marks a step of the start (a single word).
+inline void StartupMark(const char* name) {
+  if (startup_probe::On()) startup_probe::Mark(name);
+}
+
 // Watches window for its first paint when DALVO_STARTUP_PROBE is set;
 // otherwise does nothing. Returns whether the probe is on.
 inline bool InstallStartupProbe(QWidget* window) {
-  if (qEnvironmentVariableIsEmpty("DALVO_STARTUP_PROBE") || !QCoreApplication::instance()) return false;
+  if (!startup_probe::On() || !QCoreApplication::instance()) return false;
   QCoreApplication::instance()->installEventFilter(new startup_probe::Probe(window));
   return true;
 }
