@@ -353,7 +353,9 @@ void VirtualDevice::Respond(uint8_t code, std::initializer_list<uint8_t> payload
 }
 
 void VirtualDevice::RespondBytes(uint8_t code, const std::vector<uint8_t>& payload, int delayMs) {
-  if (dropCount_ > 0) {
+  if (passCount_ > 0) {
+    --passCount_;
+  } else if (dropCount_ > 0) {
     --dropCount_;
     return;
   }

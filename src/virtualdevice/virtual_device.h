@@ -147,6 +147,7 @@ class VirtualDevice {
 
   // --- faults (each for the next answer(s) the device produces) ------------------
   void DropNext(int n);                  // the next n answers are not sent
+  void DropAfter(int answered, int n);   // the next answered answers are sent, the n after them not
   void CorruptNext(int n = 1);           // checksum of the next n answers damaged
   void WrongCodeNext(int n = 1);         // answered with another command's response code
   void LateNext(int ms);                 // the next answer comes ms milliseconds late
@@ -248,6 +249,7 @@ class VirtualDevice {
   std::deque<Answer> answers_;
   uint64_t droppedAnswers_ = 0;
 
+  int passCount_ = 0;   // answers sent before dropCount_ applies
   int dropCount_ = 0, corruptCount_ = 0, wrongCodeCount_ = 0;
   int lateMs_ = 0, shortBytes_ = -1;
   std::optional<uint8_t> refuse_;

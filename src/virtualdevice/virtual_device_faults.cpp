@@ -8,6 +8,13 @@ namespace dalvo::vdev {
 
 void VirtualDevice::DropNext(int n) {
   std::lock_guard lock(mu_);
+  passCount_ = 0;
+  dropCount_ = std::max(n, 0);
+}
+
+void VirtualDevice::DropAfter(int answered, int n) {
+  std::lock_guard lock(mu_);
+  passCount_ = std::max(answered, 0);
   dropCount_ = std::max(n, 0);
 }
 
@@ -64,7 +71,7 @@ void VirtualDevice::SetPacketErrorOffset(bool withOffset) {
 
 void VirtualDevice::ClearFaults() {
   std::lock_guard lock(mu_);
-  dropCount_ = corruptCount_ = wrongCodeCount_ = lateMs_ = 0;
+  passCount_ = dropCount_ = corruptCount_ = wrongCodeCount_ = lateMs_ = 0;
   shortBytes_ = -1;
   refuse_.reset();
   failVerify_ = false;

@@ -302,9 +302,11 @@ class CmdListTransferTest : public QObject {
   void deviceThatStopsAnsweringFailsTheBurn() {
     makeWindow(0x0104);
     for (int r = 0; r < 32; ++r) setRow(r, Hex(4, r), "10", true);
+    // The device stops answering a few answers into the burn (set before it
+    // starts: a quick burn would otherwise end before the test could stop it).
+    device_->DropAfter(6, 1000000);
     click(1054);
     QTRY_COMPARE_WITH_TIMEOUT(status(), kStartBurning, kJobTimeoutMs);
-    device_->DropNext(1000000);
     QTRY_COMPARE_WITH_TIMEOUT(status(), kBurnFailed, kJobTimeoutMs);
     QTRY_COMPARE(runState(), uint8_t{0});
     QCOMPARE(int(ui_->jobs().burnStep.load()), 0);
