@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Idempotent; silent when all is there.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libudev-dev
+pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libhidapi-dev libudev-dev libfontconfig-dev
       libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-wqy-microhei ccache
       clang libclang-rt-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n)
 # The Debian packages and their check (scripts/package.sh, scripts/package-check.sh).

@@ -13,6 +13,7 @@
 
 #include "app/cli/cli.h"
 #include "app/dalvo_dlg.h"
+#include "app/font_warmup.h"
 #include "app/language.h"
 #include "app/startup_probe.h"
 #include "common/app_paths.h"
@@ -253,6 +254,8 @@ int CDalvoApp::Run(int argc, char** argv) {
   if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
 #endif
   if (const QString why = NoDisplayReason(argc, argv); !why.isEmpty()) return NoDisplayExit(why);
+  // Fontconfig gets ready on a thread of its own while Qt connects to the display.
+  const FontWarmup fonts;
   previousHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previousHandler);
