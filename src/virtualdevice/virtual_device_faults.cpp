@@ -6,11 +6,7 @@
 
 namespace dalvo::vdev {
 
-void VirtualDevice::DropNext(int n) {
-  std::lock_guard lock(mu_);
-  passCount_ = 0;
-  dropCount_ = std::max(n, 0);
-}
+void VirtualDevice::DropNext(int n) { DropAfter(0, n); }
 
 void VirtualDevice::DropAfter(int answered, int n) {
   std::lock_guard lock(mu_);
