@@ -21,7 +21,6 @@
 //
 //   start_bench [RUNS] [-- TOOL-ARGUMENTS...]   (arguments instead of --device)
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,9 +53,7 @@ Sample StartOnce(const QString& program, const QStringList& arguments, const QSt
   p.setWorkingDirectory(workDir);
   p.setProcessChannelMode(QProcess::SeparateChannels);
   Sample s;
-  QElapsedTimer t;
   const long long startNs = NowNs();
-  t.start();
   p.start(program, arguments);
   if (!p.waitForStarted(10000)) return s;
   // Mark lines, then the visible line.
@@ -72,7 +69,7 @@ Sample StartOnce(const QString& program, const QStringList& arguments, const QSt
     out.remove(0, end + 1);
     const QList<QByteArray> words = line.split(' ');
     if (words.value(0) == "visible") {
-      s.ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+      s.ms = static_cast<double>(NowNs() - startNs) / 1e6;
       visible = line;
     } else if (words.value(0) == "mark" && words.size() == 3) {
       s.marks.emplace_back(words[1], static_cast<double>(words[2].toLongLong() - startNs) / 1e6);
